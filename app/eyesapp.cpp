@@ -1,0 +1,61 @@
+#include "app/eyesapp.h"
+
+#include "eyes/eyesdlg.h"
+#include "platform/framework/api.h"
+
+CWinApp& TheApplication() { return EyesApp(); }
+
+// One application object per process (per thread on the simulated desktop).
+CEyesApp& EyesApp() {
+    thread_local CEyesApp theApp;
+    return theApp;
+}
+
+BOOL CEyesApp::InitInstance() {
+    if (!Desktop().CreateNamedMutex(m_pszExeName)) {
+        // Another copy runs: bring its eyes to the front and end quietly.
+        if (HWND running = FindWindow(nullptr, LoadString(IDS_EYES_TITLE).c_str())) SetForegroundWindow(running);
+        return FALSE;
+    }
+    if (m_lpCmdLine[0] != '\0') return FALSE;
+
+    m_bSkipSave = 0;
+    DetectJapaneseLocale();
+    auto* owner = new COwnerWnd;  // lives until the process ends
+    owner->Create();
+    m_pMainWnd = owner;
+    return TRUE;
+}
+
+int CEyesApp::ExitInstance() {
+    if (m_bSkipSave == 0) SaveWindowPos("App");
+    return CWinApp::ExitInstance();
+}
+
+void CEyesApp::DetectJapaneseLocale() { m_bJapanese = (GetThreadLocale() & 0x3FF) == LANG_JAPANESE ? 1 : 0; }
+
+const CMsgMapEntry COwnerWnd::s_messageEntries[] = {
+    ON_MESSAGE(WM_CREATE, &COwnerWnd::OnCreate),
+    ON_MESSAGE(WM_QUERYENDSESSION, &COwnerWnd::OnQueryEndSession),
+};
+DEFINE_MESSAGE_TABLE(COwnerWnd, CWnd)
+
+BOOL COwnerWnd::Create() {
+    return CreateEx(WS_EX_TOOLWINDOW, "PeepkinOwner", "Peepkin Dummy Window.", 0, CRect{0, 0, 0, 0}, nullptr);
+}
+
+int COwnerWnd::OnCreate(const CWindowSpec*) {
+    if (Default() == -1) return -1;
+    {
+        CEyesDlg dlg(this);
+        dlg.DoModal();
+        PostQuitMessage(0);
+    }  // the eyes' images go with the dialog object
+    return 0;
+}
+
+BOOL COwnerWnd::OnQueryEndSession() {
+    if (!Default()) return FALSE;
+    EyesApp().SaveWindowPos("Wnd");
+    return TRUE;
+}

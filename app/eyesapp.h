@@ -1,0 +1,33 @@
+// The application object and the invisible window that owns the eyes.
+#pragma once
+
+#include "platform/framework/app.h"
+#include "platform/framework/wnd.h"
+
+class CEyesApp : public CWinApp {
+public:
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    void DetectJapaneseLocale();
+    // Writes the eyes' latest position and how the program ended ("App" or "Wnd").
+    void SaveWindowPos(const char* tag);
+
+    int32_t m_bJapanese = 0;
+    CRect m_rcWindow;
+    int32_t m_bSkipSave = 1;
+};
+
+CEyesApp& EyesApp();
+
+// Invisible tool window: owns the eyes, keeps the program off the taskbar, and
+// hears about the end of the user's session. The eyes live inside its creation.
+class COwnerWnd : public CWnd {
+public:
+    virtual BOOL Create();
+
+    int OnCreate(const CWindowSpec* pCreate);
+    BOOL OnQueryEndSession();
+
+    DECLARE_MESSAGE_TABLE()
+};

@@ -1,0 +1,93 @@
+// The settings file, peepkin.ini: position, how the program last ended, the look
+// and the active-window mode, all in the section "PEEPKIN".
+#include <cctype>
+#include <cstdio>
+#include <optional>
+
+#include "app/eyesapp.h"
+#include "eyes/eyesdlg.h"
+#include "platform/framework/api.h"
+
+namespace {
+
+constexpr const char* kSection = "PEEPKIN";
+
+std::string SettingsPath() { return Desktop().ProfilePath("peepkin.ini"); }
+
+std::string FormatInt(int32_t n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d", n);
+    return buf;
+}
+
+// Reads a decimal integer as "%d" does: white space, an optional sign, digits;
+// the rest is ignored. pos moves past what was read. Numbers beyond 32 bits
+// saturate at the nearest limit instead of wrapping.
+std::optional<int32_t> ParseInt(const std::string& text, size_t& pos) {
+    size_t i = pos;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+    int64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        if (value <= int64_t{INT32_MAX} + 1) value = value * 10 + (text[i] - '0');
+    }
+    pos = i;
+    if (negative) value = -value;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+std::optional<int32_t> ParseInt(const std::string& text) {
+    size_t pos = 0;
+    return ParseInt(text, pos);
+}
+
+std::string Read(const std::string& path, const char* key, const std::string& def) {
+    return Desktop().ReadProfile(kSection, key, def, path);
+}
+
+void Write(const std::string& path, const char* key, const std::string& value) {
+    Desktop().WriteProfile(kSection, key, value, path);
+}
+
+}  // namespace
+
+void CEyesApp::SaveWindowPos(const char* tag) {
+    const std::string path = SettingsPath();
+    // The line feed belongs to the value, as the file has always had it.
+    Write(path, "POS", FormatInt(m_rcWindow.left) + " " + FormatInt(m_rcWindow.top) + "\n");
+    Write(path, "CALLBY", tag);
+}
+
+void CEyesDlg::SaveLookSettings() {
+    const std::string path = SettingsPath();
+    Write(path, "APPEARANCE", FormatInt(m_nAppearance));
+    Write(path, "GOACTIVE", FormatInt(m_bGoActive));
+}
+
+void CEyesDlg::LoadSettings() {
+    const std::string path = SettingsPath();
+
+    if (auto look = ParseInt(Read(path, "APPEARANCE", "5"))) m_nAppearance = *look;
+    ApplyAppearance(m_nAppearance >= StarryNight && m_nAppearance <= Monochrome ? static_cast<Appearance>(m_nAppearance)
+                                                                                  : PinkSnow);
+
+    if (auto mode = ParseInt(Read(path, "GOACTIVE", "1"))) m_bGoActive = *mode;
+
+    const std::string pos = Read(path, "POS", FormatInt(-200) + " " + FormatInt(-200));
+    size_t at = 0;
+    const std::optional<int32_t> x = ParseInt(pos, at);
+    const std::optional<int32_t> y = x ? ParseInt(pos, at) : std::nullopt;
+
+    // Usable only when the whole window lies on the screen; sums in 64 bits.
+    const CRect screen = ::GetWindowRect(GetDesktopWindow());
+    const bool usable = x && y && screen.left <= *x && int64_t{*x} + 35 <= screen.right && screen.top <= *y &&
+                        int64_t{*y} + 17 <= screen.bottom;
+    if (usable)
+        SetWindowPos(wndTop, *x, *y, 35, 17, SWP_SHOWWINDOW);
+    else
+        SetWindowPos(wndTop, 0, 0, 35, 17, SWP_NOMOVE);
+}

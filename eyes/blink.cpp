@@ -1,0 +1,71 @@
+#include "eyes/eyesdlg.h"
+
+namespace {
+
+// One lid frame: the frame image, both pupils, the mask, then the overlay.
+void ComposeLidFrame(CEyesDlg& dlg, CSurface& s, int32_t x, int32_t y, const CBitmap& frame,
+                     const CBitmap& mask, const CBitmap& lid) {
+    BitBlt(s, x, y, 35, 17, frame.Surface(), 0, 0, SRCCOPY);
+    dlg.DrawPupil(x, y);
+    dlg.DrawPupil(x + 18, y);
+    BitBlt(s, x, y, 35, 17, mask.Surface(), 0, 0, MERGEPAINT);
+    BitBlt(s, x, y, 35, 17, lid.Surface(), 0, 0, SRCINVERT);
+}
+
+void ComposeOpen(CEyesDlg& dlg, CSurface& s, int32_t x, int32_t y) {
+    BitBlt(s, x, y, 35, 17, dlg.m_bmOpen.Surface(), 0, 0, SRCCOPY);
+    dlg.DrawPupil(x, y);
+    dlg.DrawPupil(x + 18, y);
+}
+
+}  // namespace
+
+void CEyesDlg::DrawCloseFrame(int32_t x, int32_t y) {
+    if (m_nCloseFrame < 0 || m_nCloseFrame > 4) return;
+    CClientDC dc(this);
+    CSurface& s = dc.Surface();
+    switch (m_nCloseFrame) {
+    case 0: ComposeOpen(*this, s, x, y); break;
+    case 1: ComposeLidFrame(*this, s, x, y, m_bmFrame1, m_bmMask1, m_bmLid1); break;
+    case 2: ComposeLidFrame(*this, s, x, y, m_bmFrame2, m_bmMask2, m_bmLid2); break;
+    case 3: ComposeLidFrame(*this, s, x, y, m_bmFrame3, m_bmMask3, m_bmLid3); break;
+    case 4:
+        BitBlt(s, x, y, 35, 17, m_bmShut.Surface(), 0, 0, SRCCOPY);
+        BitBlt(s, x, y, 35, 17, m_bmLidShut.Surface(), 0, 0, SRCINVERT);
+        break;
+    }
+}
+
+void CEyesDlg::DrawOpenFrame(int32_t x, int32_t y) {
+    if (m_nOpenFrame < 0 || m_nOpenFrame > 3) return;
+    CClientDC dc(this);
+    CSurface& s = dc.Surface();
+    switch (m_nOpenFrame) {
+    case 0: ComposeLidFrame(*this, s, x, y, m_bmFrame3, m_bmMask3, m_bmLid3); break;
+    case 1: ComposeLidFrame(*this, s, x, y, m_bmFrame2, m_bmMask2, m_bmLid2); break;
+    case 2: ComposeLidFrame(*this, s, x, y, m_bmFrame1, m_bmMask1, m_bmLid1); break;
+    case 3: ComposeOpen(*this, s, x, y); break;
+    }
+}
+
+void CEyesDlg::AnimateTick() {
+    if (!m_bAnimate) return;
+    const int32_t t = m_nBlinkTick;
+    if (t >= 0 && t <= 4) {
+        DrawCloseFrame(0, 0);
+        if (++m_nCloseFrame >= 5) {
+            m_nCloseFrame = 0;
+            if (++m_nBlinkCount >= 3) {
+                m_nBlinkCount = 0;
+                m_bAnimate = 0;  // asleep
+            }
+        }
+    } else if (t >= 5 && t <= 8) {
+        DrawOpenFrame(0, 0);
+        if (++m_nOpenFrame >= 4) m_nOpenFrame = 0;
+    } else if (m_bMoved) {
+        CClientDC dc(this);
+        ComposeOpen(*this, dc.Surface(), 0, 0);
+    }
+    if (++m_nBlinkTick >= 80) m_nBlinkTick = 0;
+}

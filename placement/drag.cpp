@@ -1,0 +1,53 @@
+// Dragging the eyes, keeping them on the screen, and always-on-top.
+#include "app/eyesapp.h"
+#include "eyes/eyesdlg.h"
+#include "platform/framework/api.h"
+
+void CEyesDlg::OnLButtonDown(UINT, CPoint point) {
+    const CPoint corner = ScreenToClient(GetWindowRect().TopLeft());
+    m_ptGrab = {point.x - corner.x, point.y - corner.y};
+    m_bDragging = 1;
+    SetCapture();
+    Default();
+}
+
+void CEyesDlg::OnMouseMove(UINT, CPoint point) {
+    if (!m_bDragging) return;
+    const CPoint screen = ClientToScreen(point);
+    // While the eyes run there is no main window: this is the active window,
+    // which the press on the eyes made the eyes window.
+    if (CWnd* wnd = AfxGetApp()->GetMainWnd())
+        wnd->MoveWindow(static_cast<int32_t>(int64_t{screen.x} - m_ptGrab.x),
+                        static_cast<int32_t>(int64_t{screen.y} - m_ptGrab.y), 35, 17, TRUE);
+    m_pPerchWnd = nullptr;
+    Default();
+}
+
+void CEyesDlg::OnLButtonUp(UINT, CPoint) {
+    if (m_bDragging) {
+        m_bDragging = 0;
+        ReleaseCapture();
+    }
+    Default();
+}
+
+void CEyesDlg::OnMove(int, int) { EyesApp().m_rcWindow = GetWindowRect(); }
+
+void CEyesDlg::KeepOnScreen() {
+    const CRect r = GetWindowRect();
+    const CRect desk = ::GetWindowRect(GetDesktopWindow());
+    const CRect d{0, 0, desk.Width(), desk.Height()};
+    int64_t x = r.left, y = r.top;
+    bool moved = false;
+    // Every test looks at the rectangle as it was: at most a pixel per axis a tick.
+    if (r.left < d.left) x += 1, moved = true;
+    if (r.right > d.right) x -= 1, moved = true;
+    if (r.top < d.top) y += 1, moved = true;
+    if (r.bottom > d.bottom) y -= 1, moved = true;
+    if (moved) MoveWindow(static_cast<int32_t>(x), static_cast<int32_t>(y), 35, 17, TRUE);
+}
+
+void CEyesDlg::ToggleTopMost() {
+    SetWindowPos(m_bTopMost ? wndNoTopMost : wndTopMost, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    m_bTopMost = !m_bTopMost;
+}

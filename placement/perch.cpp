@@ -1,0 +1,55 @@
+// Riding on the title bar of the foreground window.
+#include "eyes/eyesdlg.h"
+#include "platform/framework/app.h"
+#include "platform/framework/api.h"
+
+namespace {
+
+// A foreground window is a perch only with its corner near the screen.
+constexpr int64_t kSlackX = 400;
+constexpr int64_t kSlackY = 50;
+
+}  // namespace
+
+void CEyesDlg::PerchOnActiveWindow() {
+    m_pForeWnd = GetForegroundWindow();
+    if (m_pForeWnd == nullptr) return;
+    if (GetWindow(m_pForeWnd, GW_OWNER) != nullptr) return;
+    if (!IsWindowVisible(m_pForeWnd)) return;
+    if (m_pForeWnd == m_pProgmanWnd || m_pForeWnd == m_pTrayWnd) return;
+    if (CWnd* main = AfxGetApp()->GetMainWnd(); main != nullptr && main->m_hWnd == m_pForeWnd) {
+        m_pPerchWnd = m_pForeWnd;
+        return;
+    }
+    if (GetWindowExStyle(m_pForeWnd) & WS_EX_TOOLWINDOW) return;
+    if (m_pForeWnd == FindWindow("Tray Volume", "Volume Control")) return;
+    if (::GetWindowText(m_pForeWnd).empty()) return;
+    if (m_pForeWnd == FindWindow("MSTaskSwWClass", nullptr)) return;
+
+    const CRect r = ::GetWindowRect(m_pForeWnd);
+    const CRect d = ::GetWindowRect(GetDesktopWindow());
+    if (r.right == r.left || r.bottom == r.top) return;
+    const int64_t width = int64_t{d.right} - d.left, height = int64_t{d.bottom} - d.top;
+    if (r.left < -kSlackX || r.left > width + kSlackX) return;
+    if (r.top < -kSlackY || r.top > height + kSlackY) return;
+
+    if (r != m_rcPerch) m_pPerchWnd = nullptr;
+    if (m_pForeWnd != m_pPerchWnd) {
+        const CCaptionMetrics metrics = GetCaptionMetrics(m_pForeWnd);
+        // Integer division truncates toward zero, as the placement always has.
+        const int64_t x = r.left + (int64_t{r.right} - r.left - 35) / 2;
+        const int64_t y = r.top + int64_t{metrics.cyFrame} + (int64_t{metrics.cyCaption} - 19) / 2;
+        MoveWindow(static_cast<int32_t>(x), static_cast<int32_t>(y), 35, 17, TRUE);
+        // This move comes after the tick's own bookkeeping; make the next tick see it.
+        m_ptLastScreen.x = static_cast<int32_t>(static_cast<uint32_t>(m_ptLastScreen.x) + 1u);
+    }
+    m_pPerchWnd = m_pForeWnd;
+    m_rcPerch = r;
+}
+
+void CEyesDlg::ToggleGoActive() {
+    m_bGoActive = !m_bGoActive;
+    if (!m_bTopMost) ToggleTopMost();
+    m_pPerchWnd = nullptr;
+    SaveLookSettings();
+}

@@ -1,0 +1,119 @@
+#include "platform/framework/api.h"
+
+#include <cstdlib>
+
+#include "platform/framework/app.h"
+#include "platform/framework/wnd.h"
+
+namespace {
+
+thread_local CDesktop* t_desktop = nullptr;
+
+}  // namespace
+
+CDesktop& Desktop() {
+    if (t_desktop == nullptr) std::abort();  // a window-system call outside a run
+    return *t_desktop;
+}
+
+void SetDesktop(CDesktop* desktop) { t_desktop = desktop; }
+
+HWND FindWindow(const char* className, const char* title) { return Desktop().FindTopLevel(className, title); }
+HWND GetForegroundWindow() { return Desktop().ForegroundWindow(); }
+BOOL SetForegroundWindow(HWND hwnd) { return Desktop().SetForeground(hwnd) ? TRUE : FALSE; }
+HWND GetDesktopWindow() { return Desktop().DesktopWindow(); }
+HWND GetActiveWindow() { return Desktop().ActiveWindow(); }
+HWND GetWindow(HWND hwnd, UINT relation) { return Desktop().RelatedWindow(hwnd, relation); }
+BOOL IsWindowVisible(HWND hwnd) { return Desktop().IsVisible(hwnd) ? TRUE : FALSE; }
+uint32_t GetWindowExStyle(HWND hwnd) { return Desktop().ExStyle(hwnd); }
+std::string GetWindowText(HWND hwnd) { return Desktop().WindowText(hwnd); }
+CRect GetWindowRect(HWND hwnd) { return Desktop().WindowRect(hwnd); }
+CCaptionMetrics GetCaptionMetrics(HWND hwnd) { return Desktop().CaptionMetrics(hwnd); }
+
+BOOL GetWindowPlacement(HWND hwnd, CWindowPlacement* placement) {
+    placement->length = 44;
+    return Desktop().GetPlacement(hwnd, *placement) ? TRUE : FALSE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const CWindowPlacement* placement) {
+    CWindowPlacement copy = *placement;
+    copy.length = 44;
+    return Desktop().SetPlacement(hwnd, copy) ? TRUE : FALSE;
+}
+
+BOOL ShowWindow(HWND hwnd, int cmd) {
+    Desktop().ShowWindow(hwnd, cmd);
+    return TRUE;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) return wnd->WindowProc(message, wParam, lParam);
+    LRESULT result = 0;
+    Desktop().SendToOtherProgram(hwnd, message, wParam, lParam, UINT32_MAX, &result);
+    return result;
+}
+
+BOOL SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
+                        LRESULT* result) {
+    if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) {
+        const LRESULT r = wnd->WindowProc(message, wParam, lParam);
+        if (result != nullptr) *result = r;
+        return TRUE;
+    }
+    LRESULT r = 0;
+    const bool answered = Desktop().SendToOtherProgram(hwnd, message, wParam, lParam, timeoutMs, &r);
+    if (result != nullptr) *result = r;
+    return answered ? TRUE : FALSE;
+}
+
+void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Desktop().PostMessage(hwnd, message, wParam, lParam);
+}
+
+void PostQuitMessage(int exitCode) { Desktop().PostQuitMessage(exitCode); }
+
+bool PumpMessage() {
+    CMsg msg;
+    if (!Desktop().GetMessage(msg)) {
+        Desktop().PostQuitMessage(static_cast<int>(msg.wParam));
+        return false;
+    }
+    CWnd* target = CWnd::FromHandlePermanent(msg.hwnd);
+    if (target == nullptr || !target->PreTranslateMessage(&msg)) Desktop().DispatchMessage(msg);
+    return true;
+}
+
+CPoint GetCursorPos() { return Desktop().CursorPos(); }
+void SetCursorPos(int32_t x, int32_t y) { Desktop().SetCursorPos(x, y); }
+void ReleaseCapture() { Desktop().ReleaseCapture(); }
+uint32_t GetTickCount() { return Desktop().TickCount(); }
+void Sleep(uint32_t ms) { Desktop().SleepMs(ms); }
+uint32_t GetThreadLocale() { return Desktop().ThreadLocale(); }
+
+int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
+    if (c == 0) return -1;
+    int64_t num = int64_t{a} * b;
+    int64_t den = c;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    // Round half away from zero: add half the divisor in the direction of the sign.
+    const int64_t half = den / 2;
+    const int64_t q = num >= 0 ? (num + half) / den : (num - half) / den;
+    if (q > INT32_MAX || q < INT32_MIN) return -1;
+    return static_cast<int32_t>(q);
+}
+
+int AfxMessageBox(const std::string& text, UINT type, UINT) {
+    CWinApp* app = AfxGetApp();
+    CWnd* owner = app->GetMainWnd();
+    // A box whose type names no icon gets the warning icon.
+    if ((type & 0xF0) == 0) type |= MB_ICONEXCLAMATION;
+    return Desktop().MessageBox(owner != nullptr ? owner->m_hWnd : nullptr, text, app->m_pszAppName, type);
+}
+
+std::string LoadString(int id) {
+    const char* s = FindString(id);
+    return s != nullptr ? s : "";
+}

@@ -1,0 +1,50 @@
+// The application object and the program's run.
+#pragma once
+
+#include <string>
+
+#include "platform/framework/types.h"
+
+class CDesktop;
+class CWnd;
+
+class CWinApp {
+public:
+    CWinApp() = default;
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+    virtual ~CWinApp() = default;
+
+    // FALSE: the framework calls ExitInstance at once and the process ends.
+    virtual BOOL InitInstance() { return TRUE; }
+    // The process's exit status: the quit message's code, or 0 when none came.
+    virtual int ExitInstance() { return m_nQuitCode; }
+    // Dispatches messages until the quit message, then calls ExitInstance.
+    virtual int Run();
+
+    // The main window, or while none is registered the thread's active window.
+    CWnd* GetMainWnd() const;
+
+    const char* m_lpCmdLine = "";    // the command line after the program's name
+    const char* m_pszExeName = "";   // the executable's file name, no directory or extension
+    const char* m_pszAppName = "";   // the application's name (the executable's, here)
+    CWnd* m_pMainWnd = nullptr;
+
+private:
+    friend int AfxWinMain(CDesktop& desktop, const std::string& commandLine);
+    std::string m_cmdLine;
+    std::string m_exeName;
+    int m_nQuitCode = 0;
+};
+
+// The one application object of this process; defined by the program.
+CWinApp& TheApplication();
+CWinApp* AfxGetApp();
+
+// Runs the program on the desktop: InitInstance, the message loop, ExitInstance.
+// commandLine is what follows the program's name. Returns the exit status.
+int AfxWinMain(CDesktop& desktop, const std::string& commandLine);
+
+// The text of a command line after the program's own name and the white space
+// that follows it, as the platform hands it over.
+std::string CommandLineAfterProgramName(const std::string& fullCommandLine);

@@ -1,0 +1,161 @@
+// What a window system must provide: the one interface that the simulated
+// desktop, the X11 back end and the Win32 back end implement.
+//
+// The framework (and through it the program) calls nothing else of the window
+// system. Windows are named by HWND: the program's own windows and other
+// programs' alike. The desktop delivers messages to the program's own windows by
+// calling CWnd::WindowProc, on the program's one GUI thread.
+//
+// A Win32 back end includes this header before <windows.h>: the names below avoid
+// the system's function-like macros (SendMessage, FindWindow ...).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/framework/resources.h"
+#include "platform/framework/types.h"
+
+class CWnd;
+class CSurface;
+class CPixelMask;
+
+// A window the program creates for itself.
+struct CWindowSpec {
+    std::string className;  // a class of the program's own; dialogs use "#32770"
+    std::string title;      // UTF-8
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    CRect rect;                                 // screen pixels; for dialogs see below
+    HWND owner = nullptr;                       // the owner window, or none
+    const CDialogTemplate* dialog = nullptr;    // set for dialogs: size and texts come from it
+};
+
+// A menu as it is shown: the rows of one pop-up, with their marks.
+struct CMenuItem {
+    CMenuTemplateItem::Kind kind = CMenuTemplateItem::Kind::Command;
+    std::string text;  // UTF-8, "&&" shows as "&"
+    UINT id = 0;
+    bool bChecked = false;
+    bool bGrayed = false;
+    std::vector<CMenuItem> children;
+};
+
+// The placement record of a window (its show state and restored rectangle).
+struct CWindowPlacement {
+    uint32_t length = 44;
+    uint32_t flags = 0;
+    uint32_t showCmd = 0;
+    CPoint ptMinPosition;
+    CPoint ptMaxPosition;
+    CRect rcNormalPosition;
+};
+
+// Frame and caption heights of a window's decoration, in pixels.
+struct CCaptionMetrics {
+    int32_t cyFrame = 0;
+    int32_t cyCaption = 0;
+};
+
+class CDesktop {
+public:
+    virtual ~CDesktop() = default;
+
+    // --- The process --------------------------------------------------------
+    virtual std::string ModuleFileName() = 0;  // full path of the running executable
+    virtual uint32_t TickCount() = 0;          // milliseconds, wraps at 2^32
+    virtual void SleepMs(uint32_t ms) = 0;     // holds the thread; handles no messages
+    virtual uint32_t ThreadLocale() = 0;       // low 10 bits: the primary language
+    // Creates the named object that every copy of the program of this user can
+    // see and holds it for the process's life. Returns false when one of that name
+    // already existed.
+    virtual bool CreateNamedMutex(const std::string& name) = 0;
+    // Where the program's profile file of the given name lives.
+    virtual std::string ProfilePath(const std::string& fileName) = 0;
+    virtual std::string ReadProfile(const std::string& section, const std::string& key, const std::string& def,
+                                    const std::string& path) = 0;
+    virtual bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
+                              const std::string& path) = 0;
+    // Ends the process at once with the status, without returning; used when the
+    // user's session ends.
+    [[noreturn]] virtual void TerminateProcess(int status) = 0;
+
+    // --- Messages of this thread ---------------------------------------------
+    // Waits for the next message: sent messages from elsewhere are handled inside,
+    // then posted messages, input, WM_PAINT while a window is invalid, WM_TIMER when
+    // due. Returns false for WM_QUIT, whose exit code is then in msg.wParam.
+    virtual bool GetMessage(CMsg& msg) = 0;
+    virtual void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    virtual void PostQuitMessage(int exitCode) = 0;
+    // Delivers a message taken by GetMessage to its window.
+    virtual LRESULT DispatchMessage(const CMsg& msg) = 0;
+    // The platform's standard handling of a message to one of the program's windows.
+    virtual LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // A message to another program's window, waiting at most timeoutMs for it to
+    // be handled. Returns false when it was not handled in time.
+    virtual bool SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
+                                    LRESULT* result) = 0;
+    virtual void SetTimer(HWND hwnd, UINT id, UINT periodMs) = 0;
+    virtual void KillTimer(HWND hwnd, UINT id) = 0;
+
+    // --- The program's own windows -------------------------------------------
+    // Creates the window for wnd, attaches the handle (CWnd::Attach) and, before
+    // returning, delivers WM_CREATE (WM_INITDIALOG for a dialog); a window with
+    // WS_VISIBLE is shown afterwards. Returns none when the window cannot be made,
+    // or when the creation message answered -1.
+    virtual HWND CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) = 0;
+    // Delivers WM_DESTROY, destroys the window (its timers and shape with it) and
+    // detaches the handle.
+    virtual void DestroyOwnWindow(HWND hwnd) = 0;
+    virtual void SetWindowText(HWND hwnd, const std::string& text) = 0;
+    // Moves, sizes and reorders; the window receives WM_MOVE at once when its
+    // position changed (and when SWP_NOMOVE is absent).
+    virtual void SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                              UINT flags) = 0;
+    // Only the pixels set in the mask belong to the window: they are drawn and
+    // receive the mouse.
+    virtual void SetWindowShape(HWND hwnd, const CPixelMask& mask) = 0;
+    // Shows the window's picture; the pixels appear as they are.
+    virtual void PresentSurface(HWND hwnd, const CSurface& surface) = 0;
+    virtual void InvalidateWindow(HWND hwnd) = 0;
+    virtual void ValidateWindow(HWND hwnd) = 0;
+    virtual void EnableWindow(HWND hwnd, bool bEnable) = 0;
+    virtual HWND ActiveWindow() = 0;  // this thread's active window, or none
+    virtual void SetCapture(HWND hwnd) = 0;
+    virtual void ReleaseCapture() = 0;
+    virtual HWND Capture() = 0;
+
+    // --- Any window -----------------------------------------------------------
+    virtual HWND FindTopLevel(const char* className, const char* title) = 0;  // either may be null
+    virtual HWND ForegroundWindow() = 0;
+    virtual bool SetForeground(HWND hwnd) = 0;
+    virtual HWND DesktopWindow() = 0;
+    virtual HWND RelatedWindow(HWND hwnd, UINT relation) = 0;  // GW_OWNER, GW_CHILD
+    virtual bool IsVisible(HWND hwnd) = 0;
+    virtual uint32_t ExStyle(HWND hwnd) = 0;
+    virtual std::string WindowText(HWND hwnd) = 0;  // UTF-8
+    virtual CRect WindowRect(HWND hwnd) = 0;        // frame included; the desktop window: the screen
+    virtual CCaptionMetrics CaptionMetrics(HWND hwnd) = 0;
+    virtual bool GetPlacement(HWND hwnd, CWindowPlacement& placement) = 0;
+    virtual bool SetPlacement(HWND hwnd, const CWindowPlacement& placement) = 0;
+    virtual void ShowWindow(HWND hwnd, int cmd) = 0;
+
+    // --- Cursor ---------------------------------------------------------------
+    virtual CPoint CursorPos() = 0;
+    virtual void SetCursorPos(int32_t x, int32_t y) = 0;
+
+    // --- Modal user interface -------------------------------------------------
+    // A modal message box with an OK button; keeps dispatching this thread's
+    // messages (PumpMessage) until it is dismissed.
+    virtual int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) = 0;
+    // Shows the pop-up with its top-left corner at pt and keeps dispatching until
+    // it closes. Returns the chosen command id, or 0.
+    virtual UINT TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt, HWND owner, UINT flags) = 0;
+    // Starts a program of the system by name ("open", no parameters, shown).
+    virtual bool ShellOpen(const std::string& file) = 0;
+
+    // --- Resources of the window system ----------------------------------------
+    // Whether a new region can be made now; a system short of resources says no.
+    virtual bool CanAllocateRegion() { return true; }
+};

@@ -1,0 +1,52 @@
+#include "platform/framework/surface.h"
+
+#include <algorithm>
+
+#include "platform/framework/messages.h"
+
+namespace {
+
+template <typename Op>
+void CombineRows(CSurface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const CSurface& src, int32_t sx,
+                 int32_t sy, Op op) {
+    for (int32_t row = 0; row < h; ++row) {
+        uint32_t* d = dst.Row(y + row) + x;
+        const uint32_t* s = src.Row(sy + row) + sx;
+        for (int32_t col = 0; col < w; ++col) d[col] = op(s[col], d[col]);
+    }
+}
+
+}  // namespace
+
+BOOL BitBlt(CSurface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const CSurface& src, int32_t sx,
+            int32_t sy, uint32_t rop) {
+    if (rop != SRCCOPY && rop != MERGEPAINT && rop != SRCINVERT) return FALSE;
+    // Clip against the source, then the destination, moving both origins together.
+    // The arithmetic is done in 64 bits so that no offset can overflow.
+    int64_t x0 = x, y0 = y, sx0 = sx, sy0 = sy, w0 = w, h0 = h;
+    auto clip = [](int64_t& a, int64_t& b, int64_t& len, int64_t limit) {
+        if (a < 0) {
+            len += a;
+            b -= a;
+            a = 0;
+        }
+        if (a + len > limit) len = limit - a;
+    };
+    clip(sx0, x0, w0, src.Width());
+    clip(sy0, y0, h0, src.Height());
+    clip(x0, sx0, w0, dst.Width());
+    clip(y0, sy0, h0, dst.Height());
+    if (w0 <= 0 || h0 <= 0) return TRUE;
+
+    const auto X = static_cast<int32_t>(x0), Y = static_cast<int32_t>(y0);
+    const auto SX = static_cast<int32_t>(sx0), SY = static_cast<int32_t>(sy0);
+    const auto W = static_cast<int32_t>(w0), H = static_cast<int32_t>(h0);
+    if (rop == SRCCOPY) {
+        for (int32_t row = 0; row < H; ++row) std::copy_n(src.Row(SY + row) + SX, W, dst.Row(Y + row) + X);
+    } else if (rop == MERGEPAINT) {
+        CombineRows(dst, X, Y, W, H, src, SX, SY, [](uint32_t s, uint32_t d) { return (~s | d) & 0x00FFFFFFu; });
+    } else {
+        CombineRows(dst, X, Y, W, H, src, SX, SY, [](uint32_t s, uint32_t d) { return s ^ d; });
+    }
+    return TRUE;
+}

@@ -1,0 +1,873 @@
+#include "platform/sim/simworld.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <strings.h>
+
+#include "platform/framework/api.h"
+#include "platform/framework/app.h"
+#include "platform/framework/messages.h"
+#include "platform/framework/modulepath.h"
+#include "platform/framework/profile.h"
+#include "platform/framework/wnd.h"
+
+namespace sim {
+
+namespace {
+
+HWND ToHwnd(uint32_t id) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(id)); }
+uint32_t ToId(HWND h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)); }
+
+bool SameClass(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// Dialog units to pixels with the simulated dialog font.
+constexpr int32_t kBaseUnitX = 6;
+constexpr int32_t kBaseUnitY = 13;
+constexpr int32_t kDialogFrame = 4;   // modal frame and static edge, each side
+constexpr int32_t kCaptionHeight = 18;
+
+}  // namespace
+
+// What one program sees of the world: the CDesktop of its thread.
+class ProcessDesktop : public CDesktop {
+public:
+    ProcessDesktop(World& world, Process& process) : m_world(world), m_process(process) {}
+
+    std::string ModuleFileName() override { return m_process.exePath; }
+    uint32_t TickCount() override { return static_cast<uint32_t>(m_world.m_now); }
+    void SleepMs(uint32_t ms) override { m_world.m_now += ms; }
+    uint32_t ThreadLocale() override { return m_process.locale; }
+
+    bool CreateNamedMutex(const std::string& name) override {
+        auto it = m_world.m_mutexes.find(name);
+        if (it != m_world.m_mutexes.end()) return false;
+        m_world.m_mutexes[name] = m_process.pid;
+        return true;
+    }
+
+    std::string ProfilePath(const std::string& fileName) override {
+        const bool japanese = (m_process.locale & 0x3FF) == LANG_JAPANESE;
+        return PathBesideModule(m_process.exePath, fileName, japanese ? &IsLeadByte932 : nullptr);
+    }
+    std::string ReadProfile(const std::string& section, const std::string& key, const std::string& def,
+                            const std::string& path) override {
+        return ReadProfileString(section, key, def, m_world.HostPath(path));
+    }
+    bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
+                      const std::string& path) override {
+        return WriteProfileString(section, key, value, m_world.HostPath(path));
+    }
+
+    [[noreturn]] void TerminateProcess(int status) override { throw ProcessExit{status}; }
+
+    bool GetMessage(CMsg& msg) override {
+        for (;;) {
+            if (m_process.terminate) throw ProcessExit{0};
+            if (!m_process.calls.empty()) {
+                auto call = std::move(m_process.calls.front());
+                m_process.calls.pop_front();
+                call();
+                continue;
+            }
+            if (!m_process.posted.empty()) {
+                msg = m_process.posted.front();
+                m_process.posted.pop_front();
+                return true;
+            }
+            if (m_process.quitPending) {
+                m_process.quitPending = false;
+                msg = CMsg{nullptr, WM_QUIT, static_cast<WPARAM>(m_process.quitCode), 0};
+                return false;
+            }
+            if (!m_process.input.empty()) {
+                msg = m_process.input.front();
+                m_process.input.pop_front();
+                return true;
+            }
+            for (auto& [id, w] : m_world.m_windows) {
+                if (w.pid == m_process.pid && w.invalid && w.visible) {
+                    msg = CMsg{ToHwnd(id), WM_PAINT, 0, 0};
+                    return true;
+                }
+            }
+            if (TakeDueTimer(msg)) return true;
+            if (m_process.wake) {
+                m_process.wake = false;
+                msg = CMsg{nullptr, WM_NULL, 0, 0};
+                return true;
+            }
+            m_world.YieldToDriver(m_process);
+        }
+    }
+
+    void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        const Window* w = m_world.Find(hwnd);
+        Process* target = w != nullptr && w->pid != 0 ? m_world.FindProcess(w->pid) : &m_process;
+        if (target != nullptr && !target->exited) target->posted.push_back(CMsg{hwnd, message, wParam, lParam});
+    }
+    void PostQuitMessage(int exitCode) override {
+        m_process.quitPending = true;
+        m_process.quitCode = exitCode;
+    }
+    LRESULT DispatchMessage(const CMsg& msg) override {
+        CWnd* wnd = CWnd::FromHandlePermanent(msg.hwnd);
+        return wnd != nullptr ? wnd->WindowProc(msg.message, msg.wParam, msg.lParam) : 0;
+    }
+
+    LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        Window* w = m_world.Find(hwnd);
+        switch (message) {
+        case WM_PAINT:
+            if (w != nullptr) w->invalid = false;
+            return 0;
+        case WM_RBUTTONUP: {
+            const CPoint pt = m_world.m_cursor;
+            ::SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MakePointParam(pt.x, pt.y));
+            return 0;
+        }
+        case WM_CLOSE:
+            if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) wnd->DestroyWindow();
+            return 0;
+        case WM_QUERYENDSESSION: return TRUE;
+        case WM_CREATE: return 0;
+        default: return 0;
+        }
+    }
+
+    bool SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
+                            LRESULT* result) override {
+        Window* w = m_world.Find(hwnd);
+        if (result != nullptr) *result = 0;
+        if (w == nullptr) return false;
+        if (w->pid != 0) {
+            // Another copy of the program: its thread handles the message on its turn.
+            Process* other = m_world.FindProcess(w->pid);
+            if (other == nullptr || other->exited) return false;
+            other->calls.push_back([hwnd, message, wParam, lParam] { ::SendMessage(hwnd, message, wParam, lParam); });
+            return true;
+        }
+        w->received.push_back(message);
+        if (w->hung) {
+            m_world.m_now += timeoutMs == UINT32_MAX ? 0 : timeoutMs;
+            return false;
+        }
+        if (message == WM_CLOSE) m_world.RemoveWindow(hwnd);
+        if (message == WM_LBUTTONDOWN && w->parent != nullptr) {
+            const Window* parent = m_world.Find(w->parent);
+            if (parent != nullptr && SameClass(parent->className, "Shell_TrayWnd")) m_world.m_startMenuOpen = true;
+        }
+        return true;
+    }
+
+    void SetTimer(HWND hwnd, UINT id, UINT periodMs) override {
+        if (Window* w = m_world.Find(hwnd)) w->timers[id] = Timer{periodMs, m_world.m_now + periodMs};
+    }
+    void KillTimer(HWND hwnd, UINT id) override {
+        if (Window* w = m_world.Find(hwnd)) w->timers.erase(id);
+    }
+
+    HWND CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) override {
+        Window w;
+        w.pid = m_process.pid;
+        w.wnd = &wnd;
+        w.className = spec.className;
+        w.title = spec.title;
+        w.style = spec.style;
+        w.exStyle = spec.exStyle;
+        w.owner = spec.owner;
+        w.rect = spec.rect;
+        if (spec.dialog != nullptr) {
+            w.dialogTemplate = spec.dialog->id;
+            // A dialog starts at its template's place, in dialog units from its owner's corner.
+            CPoint origin{0, 0};
+            if (const Window* owner = m_world.Find(spec.owner)) origin = owner->rect.TopLeft();
+            const CRect& d = spec.dialog->rcDlu;
+            int32_t cx = d.Width() * kBaseUnitX / 4, cy = d.Height() * kBaseUnitY / 8;
+            if (spec.style & WS_CAPTION) {
+                cx += 2 * kDialogFrame;
+                cy += 2 * kDialogFrame + kCaptionHeight;
+            }
+            const int32_t x = origin.x + d.left * kBaseUnitX / 4, y = origin.y + d.top * kBaseUnitY / 8;
+            w.rect = {x, y, x + cx, y + cy};
+            w.name = spec.dialog->id == IDD_EYES ? "eyes" : spec.dialog->id == IDD_ABOUT ? "about" : "dialog";
+        } else {
+            w.name = spec.className == "PeepkinOwner" ? "owner" : spec.className;
+        }
+        const HWND hwnd = m_world.NewWindow(std::move(w));
+        wnd.Attach(hwnd);
+        // As on the home platform, a new window hears of its position before its
+        // creation message.
+        const CRect rc = m_world.Find(hwnd)->rect;
+        wnd.WindowProc(WM_MOVE, 0, MakePointParam(rc.left, rc.top));
+        const LRESULT created = spec.dialog != nullptr ? wnd.WindowProc(WM_INITDIALOG, 0, 0)
+                                                       : wnd.WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(&spec));
+        if (spec.dialog == nullptr && created == -1) {
+            DestroyOwnWindow(hwnd);
+            return nullptr;
+        }
+        if (m_world.Find(hwnd) == nullptr) return nullptr;  // destroyed during its creation
+        if (spec.style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
+        return hwnd;
+    }
+
+    void DestroyOwnWindow(HWND hwnd) override {
+        Window* w = m_world.Find(hwnd);
+        if (w == nullptr) return;
+        CWnd* wnd = w->wnd;
+        if (wnd != nullptr) wnd->WindowProc(WM_DESTROY, 0, 0);
+        if (wnd != nullptr) wnd->Detach();
+        m_world.RemoveWindow(hwnd);
+    }
+
+    void SetWindowText(HWND hwnd, const std::string& text) override {
+        if (Window* w = m_world.Find(hwnd)) w->title = text;
+    }
+
+    void SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, int32_t cx, int32_t cy, UINT flags) override {
+        Window* w = m_world.Find(hwnd);
+        if (w == nullptr) return;
+        const CRect old = w->rect;
+        CRect r = old;
+        if (!(flags & SWP_NOMOVE)) r = {x, y, static_cast<int32_t>(int64_t{x} + r.Width()),
+                                        static_cast<int32_t>(int64_t{y} + r.Height())};
+        if (!(flags & SWP_NOSIZE))
+            r = {r.left, r.top, static_cast<int32_t>(int64_t{r.left} + cx), static_cast<int32_t>(int64_t{r.top} + cy)};
+        w->rect = r;
+        if (!(flags & SWP_NOZORDER)) {
+            if (after == ZPlace::TopMost) w->topmost = true;
+            if (after == ZPlace::NoTopMost) w->topmost = false;
+            if (after != ZPlace::Unchanged) m_world.Raise(hwnd);
+        }
+        if (r.Width() != old.Width() || r.Height() != old.Height()) w->invalid = true;
+        if ((flags & SWP_SHOWWINDOW) && !w->visible) ShowWindow(hwnd, SW_SHOW);
+        if (r.TopLeft() != old.TopLeft() && w->wnd != nullptr)
+            w->wnd->WindowProc(WM_MOVE, 0, MakePointParam(r.left, r.top));
+    }
+
+    void SetWindowShape(HWND hwnd, const CPixelMask& mask) override {
+        if (Window* w = m_world.Find(hwnd)) w->shape = mask;
+    }
+    void PresentSurface(HWND hwnd, const CSurface& surface) override {
+        if (Window* w = m_world.Find(hwnd)) w->picture = surface;
+    }
+    void InvalidateWindow(HWND hwnd) override {
+        if (Window* w = m_world.Find(hwnd)) w->invalid = true;
+    }
+    void ValidateWindow(HWND hwnd) override {
+        if (Window* w = m_world.Find(hwnd)) w->invalid = false;
+    }
+    void EnableWindow(HWND hwnd, bool bEnable) override {
+        if (Window* w = m_world.Find(hwnd)) w->enabled = bEnable;
+    }
+    HWND ActiveWindow() override { return m_process.active; }
+    void SetCapture(HWND hwnd) override { m_world.m_capture = hwnd; }
+    void ReleaseCapture() override { m_world.m_capture = nullptr; }
+    HWND Capture() override { return m_world.m_capture; }
+
+    HWND FindTopLevel(const char* className, const char* title) override {
+        return m_world.FindTopLevel(className, title);
+    }
+    HWND ForegroundWindow() override { return m_world.m_foreground; }
+    bool SetForeground(HWND hwnd) override {
+        if (m_world.Find(hwnd) == nullptr) return false;
+        m_world.SetForegroundInternal(m_world.TopLevelOf(hwnd));
+        return true;
+    }
+    HWND DesktopWindow() override { return m_world.m_desktop; }
+    HWND RelatedWindow(HWND hwnd, UINT relation) override {
+        const Window* w = m_world.Find(hwnd);
+        if (w == nullptr) return nullptr;
+        if (relation == GW_OWNER) return w->owner;
+        if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+        return nullptr;
+    }
+    bool IsVisible(HWND hwnd) override {
+        const Window* w = m_world.Find(hwnd);
+        return w != nullptr && w->visible;
+    }
+    uint32_t ExStyle(HWND hwnd) override {
+        const Window* w = m_world.Find(hwnd);
+        return w != nullptr ? w->exStyle : 0;
+    }
+    std::string WindowText(HWND hwnd) override {
+        const Window* w = m_world.Find(hwnd);
+        return w != nullptr ? w->title : std::string();
+    }
+    CRect WindowRect(HWND hwnd) override {
+        const Window* w = m_world.Find(hwnd);
+        return w != nullptr ? w->rect : CRect{};
+    }
+    CCaptionMetrics CaptionMetrics(HWND hwnd) override {
+        const Window* w = m_world.Find(hwnd);
+        return w != nullptr && w->metrics ? *w->metrics : m_world.m_metrics;
+    }
+    bool GetPlacement(HWND hwnd, CWindowPlacement& placement) override {
+        const Window* w = m_world.Find(hwnd);
+        if (w == nullptr) return false;
+        placement = w->placement;
+        return true;
+    }
+    bool SetPlacement(HWND hwnd, const CWindowPlacement& placement) override {
+        Window* w = m_world.Find(hwnd);
+        if (w == nullptr) return false;
+        w->placement = placement;
+        if (w->placement.showCmd == SW_SHOWNORMAL) w->rect = placement.rcNormalPosition;
+        return true;
+    }
+    void ShowWindow(HWND hwnd, int cmd) override {
+        Window* w = m_world.Find(hwnd);
+        if (w == nullptr) return;
+        if (cmd == SW_HIDE) {
+            w->visible = false;
+            if (m_world.m_foreground == hwnd) m_world.SetForegroundInternal(nullptr);
+            return;
+        }
+        if (cmd == SW_SHOWNORMAL) {
+            w->placement.showCmd = SW_SHOWNORMAL;
+            if (w->pid == 0) w->rect = w->placement.rcNormalPosition;
+        }
+        const bool wasVisible = w->visible;
+        w->visible = true;
+        w->invalid = true;
+        if (!wasVisible && w->parent == nullptr) {
+            m_world.Raise(hwnd);
+            m_world.SetForegroundInternal(hwnd);
+        }
+    }
+
+    CPoint CursorPos() override { return m_world.m_cursor; }
+    void SetCursorPos(int32_t x, int32_t y) override {
+        m_world.m_cursor = {std::clamp(x, 0, m_world.m_screen.cx - 1), std::clamp(y, 0, m_world.m_screen.cy - 1)};
+        m_world.m_cursorTrace.emplace_back(m_world.m_now, m_world.m_cursor);
+    }
+
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
+        m_world.m_boxes.push_back(MessageBoxRecord{text, caption, type, m_process.pid, false});
+        const size_t index = m_world.m_boxes.size() - 1;
+        while (!m_world.m_boxes[index].answered) {
+            if (!PumpMessage()) break;
+        }
+        return IDOK;
+    }
+
+    UINT TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt, HWND owner, UINT flags) override {
+        m_world.m_menu = MenuRecord{items, pt, m_process.pid, true, std::nullopt};
+        while (!m_world.m_menu.result) {
+            if (!PumpMessage()) break;
+        }
+        m_world.m_menu.open = false;
+        return m_world.m_menu.result.value_or(0);
+    }
+
+    bool ShellOpen(const std::string& file) override {
+        if (m_world.m_launcherFails || strcasecmp(file.c_str(), "taskman.exe") != 0) return false;
+        const HWND list = m_world.AddWindow("tasklist", "MSTaskSwWClass", "Task List", {100, 100, 400, 300});
+        m_world.SetForegroundInternal(list);
+        return true;
+    }
+
+    bool CanAllocateRegion() override { return !m_world.m_regionsFail; }
+
+private:
+    bool TakeDueTimer(CMsg& msg) {
+        Window* best = nullptr;
+        UINT bestId = 0;
+        for (auto& [id, w] : m_world.m_windows) {
+            if (w.pid != m_process.pid) continue;
+            for (auto& [timerId, t] : w.timers) {
+                if (t.nextDue <= m_world.m_now && (best == nullptr || t.nextDue < best->timers[bestId].nextDue)) {
+                    best = &w;
+                    bestId = timerId;
+                }
+            }
+        }
+        if (best == nullptr) return false;
+        Timer& t = best->timers[bestId];
+        t.nextDue = m_world.m_now + t.periodMs;
+        msg = CMsg{ToHwnd(best->id), WM_TIMER, bestId, 0};
+        return true;
+    }
+
+    World& m_world;
+    Process& m_process;
+};
+
+World::World() {
+    char tmpl[] = "/tmp/peepkin-sim-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    m_root = dir != nullptr ? dir : "/tmp";
+    Window desk;
+    desk.name = "desktop";
+    desk.className = "#32769";
+    desk.rect = {0, 0, m_screen.cx, m_screen.cy};
+    desk.visible = true;
+    desk.id = m_nextId++;
+    m_desktop = ToHwnd(desk.id);
+    m_windows[desk.id] = std::move(desk);
+}
+
+World::~World() {
+    for (auto& p : m_processes) {
+        if (!p->exited) {
+            p->terminate = true;
+            RunProcess(*p);
+        }
+        if (p->thread.joinable()) p->thread.join();
+    }
+    std::error_code ec;
+    if (m_root.rfind("/tmp/peepkin-sim-", 0) == 0) std::filesystem::remove_all(m_root, ec);
+}
+
+void World::SetScreen(int32_t width, int32_t height) {
+    m_screen = {width, height};
+    m_windows[ToId(m_desktop)].rect = {0, 0, width, height};
+}
+
+std::string World::HostPath(const std::string& simPath) const {
+    std::string p = simPath;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p.size() >= 2 && p[1] == ':') p.erase(1, 1);
+    if (!p.empty() && p[0] == '/') p.erase(0, 1);
+    return m_root + "/" + p;
+}
+
+HWND World::NewWindow(Window w) {
+    w.id = m_nextId++;
+    const HWND hwnd = ToHwnd(w.id);
+    const bool child = w.parent != nullptr;
+    m_windows[w.id] = std::move(w);
+    if (!child) m_zorder.push_back(hwnd);
+    return hwnd;
+}
+
+HWND World::AddWindow(const std::string& name, const std::string& className, const std::string& title, CRect rect,
+                      bool visible) {
+    Window w;
+    w.name = name;
+    w.className = className;
+    w.title = title;
+    w.rect = rect;
+    w.visible = visible;
+    w.placement.showCmd = SW_SHOWNORMAL;
+    w.placement.rcNormalPosition = rect;
+    const HWND hwnd = NewWindow(std::move(w));
+    Raise(hwnd);
+    return hwnd;
+}
+
+HWND World::AddChild(HWND parent, const std::string& name, const std::string& className, CRect rect) {
+    Window w;
+    w.name = name;
+    w.className = className;
+    w.rect = rect;
+    w.visible = true;
+    w.parent = parent;
+    const HWND hwnd = NewWindow(std::move(w));
+    if (Window* p = Find(parent)) p->children.push_back(hwnd);
+    return hwnd;
+}
+
+void World::RemoveWindow(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (w == nullptr || hwnd == m_desktop) return;
+    for (HWND child : std::vector<HWND>(w->children)) RemoveWindow(child);
+    if (w->parent != nullptr) {
+        if (Window* p = Find(w->parent)) std::erase(p->children, hwnd);
+    }
+    std::erase(m_zorder, hwnd);
+    if (m_capture == hwnd) m_capture = nullptr;
+    for (auto& p : m_processes)
+        if (p->active == hwnd) p->active = nullptr;
+    m_windows.erase(ToId(hwnd));
+    if (m_foreground == hwnd) m_foreground = nullptr;
+}
+
+Window* World::Find(HWND hwnd) {
+    auto it = m_windows.find(ToId(hwnd));
+    return hwnd == nullptr || it == m_windows.end() ? nullptr : &it->second;
+}
+
+const Window* World::Find(HWND hwnd) const { return const_cast<World*>(this)->Find(hwnd); }
+
+HWND World::FindByName(const std::string& name) const {
+    for (HWND h : m_zorder)
+        if (Find(h)->name == name) return h;
+    for (const auto& [id, w] : m_windows)
+        if (w.name == name) return ToHwnd(id);
+    return nullptr;
+}
+
+std::string World::NameOf(HWND hwnd) const {
+    if (hwnd == nullptr) return "none";
+    const Window* w = Find(hwnd);
+    return w != nullptr ? w->name : "gone";
+}
+
+HWND World::FindTopLevel(const char* className, const char* title) const {
+    for (HWND h : m_zorder) {
+        const Window* w = Find(h);
+        if (className != nullptr && !SameClass(w->className, className)) continue;
+        if (title != nullptr && w->title != title) continue;
+        return h;
+    }
+    return nullptr;
+}
+
+HWND World::TopLevelOf(HWND hwnd) const {
+    const Window* w = Find(hwnd);
+    while (w != nullptr && w->parent != nullptr) {
+        hwnd = w->parent;
+        w = Find(hwnd);
+    }
+    return hwnd;
+}
+
+HWND World::WindowAt(CPoint pt) const {
+    for (HWND h : m_zorder) {
+        const Window* w = Find(h);
+        if (!w->visible || !w->rect.Contains(pt)) continue;
+        if (w->shape && !w->shape->Contains(pt.x - w->rect.left, pt.y - w->rect.top)) continue;
+        for (HWND c : w->children) {
+            const Window* child = Find(c);
+            if (child->visible && child->rect.Contains(pt)) return c;
+        }
+        return h;
+    }
+    return nullptr;
+}
+
+void World::Raise(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (w == nullptr || w->parent != nullptr) return;
+    std::erase(m_zorder, hwnd);
+    // Topmost windows stay in front of all others.
+    auto at = w->topmost ? m_zorder.begin()
+                         : std::find_if(m_zorder.begin(), m_zorder.end(), [this](HWND h) { return !Find(h)->topmost; });
+    m_zorder.insert(at, hwnd);
+}
+
+// A message from the window system to a window: at once when the window's own
+// program is running, else on that program's next turn.
+void World::Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const Window* w = Find(hwnd);
+    if (w == nullptr || w->pid == 0) return;
+    Process* p = FindProcess(w->pid);
+    if (p == nullptr || p->exited) return;
+    if (m_running == p->pid)
+        ::SendMessage(hwnd, message, wParam, lParam);
+    else
+        p->calls.push_back([hwnd, message, wParam, lParam] { ::SendMessage(hwnd, message, wParam, lParam); });
+}
+
+void World::SetForegroundInternal(HWND hwnd) {
+    if (hwnd == m_foreground) return;
+    const HWND old = m_foreground;
+    m_foreground = hwnd;
+    const Window* oldWin = Find(old);
+    const Window* newWin = Find(hwnd);
+    if (oldWin != nullptr && oldWin->pid != 0) {
+        if (Process* p = FindProcess(oldWin->pid)) {
+            if (newWin == nullptr || newWin->pid != p->pid) p->active = nullptr;
+        }
+        Deliver(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
+    }
+    if (newWin != nullptr && newWin->pid != 0) {
+        if (Process* p = FindProcess(newWin->pid)) p->active = hwnd;
+        Deliver(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    }
+}
+
+void World::QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const Window* w = Find(hwnd);
+    if (w == nullptr || w->pid == 0 || !w->enabled) return;
+    if (Process* p = FindProcess(w->pid)) p->input.push_back(CMsg{hwnd, message, wParam, lParam});
+}
+
+// --- Programs ---------------------------------------------------------------
+
+int World::StartProgram(const std::string& cmdLine, const std::string& exePath) {
+    auto process = std::make_unique<Process>();
+    Process* p = process.get();
+    p->pid = m_nextPid++;
+    p->exePath = exePath;
+    p->cmdLine = cmdLine;
+    p->locale = m_locale;
+    p->desktop = std::make_unique<ProcessDesktop>(*this, *p);
+    m_processes.push_back(std::move(process));
+    // The executable's folder exists, as it does for a program that was started.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(HostPath(exePath)).parent_path(), ec);
+    p->thread = std::thread(&World::ThreadMain, this, p);
+    RunProcess(*p);
+    RunUntilIdle();
+    return p->pid;
+}
+
+Process* World::FindProcess(int pid) {
+    for (auto& p : m_processes)
+        if (p->pid == pid) return p.get();
+    return nullptr;
+}
+
+void World::ThreadMain(Process* p) {
+    {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [&] { return m_running == p->pid; });
+    }
+    int status = 0;
+    try {
+        status = AfxWinMain(*p->desktop, p->cmdLine);
+    } catch (const ProcessExit& e) {
+        status = e.status;
+    }
+    SetDesktop(p->desktop.get());
+    EndProcess(*p);
+    SetDesktop(nullptr);
+    p->exitStatus = status;
+    std::unique_lock lock(m_mutex);
+    p->exited = true;
+    m_running = 0;
+    m_cv.notify_all();
+}
+
+// The process is gone: its windows, its capture and its named objects with it.
+void World::EndProcess(Process& p) {
+    std::vector<HWND> own;
+    for (const auto& [id, w] : m_windows)
+        if (w.pid == p.pid) own.push_back(ToHwnd(id));
+    for (HWND h : own) {
+        if (Window* w = Find(h); w != nullptr && w->wnd != nullptr) w->wnd->Detach();
+        RemoveWindow(h);
+    }
+    std::erase_if(m_mutexes, [&](const auto& entry) { return entry.second == p.pid; });
+    if (m_menu.pid == p.pid) m_menu.open = false;
+}
+
+void World::RunProcess(Process& p) {
+    std::unique_lock lock(m_mutex);
+    if (p.exited) return;
+    m_running = p.pid;
+    m_cv.notify_all();
+    m_cv.wait(lock, [&] { return m_running == 0; });
+}
+
+void World::YieldToDriver(Process& p) {
+    std::unique_lock lock(m_mutex);
+    m_running = 0;
+    m_cv.notify_all();
+    m_cv.wait(lock, [&] { return m_running == p.pid; });
+}
+
+void World::CallInProcess(int pid, const std::function<void()>& fn) {
+    Process* p = FindProcess(pid);
+    if (p == nullptr || p->exited) return;
+    p->calls.push_back(fn);
+    RunProcess(*p);
+    RunUntilIdle();
+}
+
+bool World::HasWork(const Process& p) const {
+    if (p.exited) return false;
+    if (p.terminate || p.wake || p.quitPending || !p.calls.empty() || !p.posted.empty() || !p.input.empty())
+        return true;
+    for (const auto& [id, w] : m_windows) {
+        if (w.pid != p.pid) continue;
+        if (w.invalid && w.visible) return true;
+        for (const auto& [timerId, t] : w.timers)
+            if (t.nextDue <= m_now) return true;
+    }
+    return false;
+}
+
+void World::RunUntilIdle() {
+    for (bool ran = true; ran;) {
+        ran = false;
+        for (size_t i = 0; i < m_processes.size(); ++i) {
+            Process& p = *m_processes[i];
+            if (HasWork(p)) {
+                RunProcess(p);
+                ran = true;
+            }
+        }
+    }
+}
+
+std::optional<uint64_t> World::NextTimerDue() const {
+    std::optional<uint64_t> next;
+    for (const auto& [id, w] : m_windows) {
+        if (w.pid == 0) continue;
+        const Process* p = const_cast<World*>(this)->FindProcess(w.pid);
+        if (p == nullptr || p->exited) continue;
+        for (const auto& [timerId, t] : w.timers)
+            if (!next || t.nextDue < *next) next = t.nextDue;
+    }
+    return next;
+}
+
+void World::Advance(uint64_t ms) {
+    const uint64_t target = m_now + ms;
+    RunUntilIdle();
+    for (;;) {
+        const std::optional<uint64_t> due = NextTimerDue();
+        if (!due || *due > target) break;
+        if (*due > m_now) m_now = *due;
+        RunUntilIdle();
+    }
+    if (m_now < target) m_now = target;
+    RunUntilIdle();
+}
+
+// --- Input ----------------------------------------------------------------------
+
+void World::MoveCursor(int32_t x, int32_t y) {
+    m_cursor = {std::clamp(x, 0, m_screen.cx - 1), std::clamp(y, 0, m_screen.cy - 1)};
+    const HWND target = m_capture != nullptr ? m_capture : WindowAt(m_cursor);
+    if (const Window* w = Find(target)) {
+        QueueInput(target, WM_MOUSEMOVE, m_leftDown ? 1 : 0,
+                   MakePointParam(m_cursor.x - w->rect.left, m_cursor.y - w->rect.top));
+    }
+    RunUntilIdle();
+}
+
+void World::ButtonDown(bool right) {
+    if (m_menu.open) {  // a click anywhere closes an open menu and goes no further
+        DismissMenu();
+        return;
+    }
+    const HWND target = m_capture != nullptr ? m_capture : WindowAt(m_cursor);
+    const Window* w = Find(target);
+    if (!right) m_leftDown = true;
+    if (w == nullptr) {
+        SetForegroundInternal(nullptr);
+        RunUntilIdle();
+        return;
+    }
+    const HWND top = TopLevelOf(target);
+    if (const Window* t = Find(top); t != nullptr && t->enabled && top != m_foreground) {
+        Raise(top);
+        SetForegroundInternal(top);
+    }
+    QueueInput(target, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 2 : 1,
+               MakePointParam(m_cursor.x - w->rect.left, m_cursor.y - w->rect.top));
+    RunUntilIdle();
+}
+
+void World::ButtonUp(bool right) {
+    if (!right) m_leftDown = false;
+    const HWND target = m_capture != nullptr ? m_capture : WindowAt(m_cursor);
+    if (const Window* w = Find(target)) {
+        QueueInput(target, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0,
+                   MakePointParam(m_cursor.x - w->rect.left, m_cursor.y - w->rect.top));
+    }
+    RunUntilIdle();
+}
+
+// A double-click: the second press arrives as the double-click message.
+void World::DoubleClick() {
+    ButtonDown();
+    ButtonUp();
+    const HWND target = m_capture != nullptr ? m_capture : WindowAt(m_cursor);
+    if (const Window* w = Find(target)) {
+        QueueInput(target, WM_LBUTTONDBLCLK, 1, MakePointParam(m_cursor.x - w->rect.left, m_cursor.y - w->rect.top));
+    }
+    RunUntilIdle();
+    ButtonUp();
+}
+
+void World::Key(UINT vk, bool down, bool repeat) {
+    const Window* w = Find(m_foreground);
+    if (w == nullptr || w->pid == 0) return;
+    const auto flags = static_cast<uint32_t>(1u | (repeat ? (1u << 30) : 0u) | (down ? 0u : (3u << 30)));
+    QueueInput(m_foreground, down ? WM_KEYDOWN : WM_KEYUP, vk, static_cast<LPARAM>(flags));
+    RunUntilIdle();
+}
+
+void World::LoseCapture() { m_capture = nullptr; }
+
+void World::EndSession() {
+    for (auto& p : m_processes) {
+        if (p->exited) continue;
+        std::vector<HWND> tops;
+        for (HWND h : m_zorder)
+            if (Find(h)->pid == p->pid) tops.push_back(h);
+        p->calls.push_back([tops] {
+            bool agreed = true;
+            for (HWND h : tops)
+                if (CWnd::FromHandlePermanent(h) != nullptr && !::SendMessage(h, WM_QUERYENDSESSION, 0, 0))
+                    agreed = false;
+            for (HWND h : tops)
+                if (CWnd::FromHandlePermanent(h) != nullptr) ::SendMessage(h, WM_ENDSESSION, agreed, 0);
+            if (agreed) Desktop().TerminateProcess(0);
+        });
+    }
+    RunUntilIdle();
+    for (auto& p : m_processes)
+        if (p->exited && p->thread.joinable()) p->thread.join();
+}
+
+void World::SetForegroundFromTest(HWND hwnd) {
+    Raise(hwnd);
+    SetForegroundInternal(hwnd);
+    RunUntilIdle();
+}
+
+void World::CloseWindowBySystem(HWND hwnd) {
+    Deliver(hwnd, WM_CLOSE, 0, 0);
+    RunUntilIdle();
+}
+
+bool World::AnswerMessageBox() {
+    for (auto& box : m_boxes) {
+        if (box.answered) continue;
+        box.answered = true;
+        if (Process* p = FindProcess(box.pid)) p->wake = true;
+        RunUntilIdle();
+        return true;
+    }
+    return false;
+}
+
+bool World::ChooseMenuItem(UINT id) {
+    if (!m_menu.open) return false;
+    m_menu.result = id;
+    if (Process* p = FindProcess(m_menu.pid)) p->wake = true;
+    RunUntilIdle();
+    return true;
+}
+
+bool World::DismissMenu() { return ChooseMenuItem(0); }
+
+// --- The picture of the screen ---------------------------------------------------
+
+CSurface World::RenderScreen() const {
+    CSurface screen(m_screen.cx, m_screen.cy, 0x00008080);
+    auto fill = [&](const CRect& r, uint32_t color) {
+        for (int32_t y = std::max(0, r.top); y < std::min(m_screen.cy, r.bottom); ++y)
+            for (int32_t x = std::max(0, r.left); x < std::min(m_screen.cx, r.right); ++x) screen.SetPixel(x, y, color);
+    };
+    for (auto it = m_zorder.rbegin(); it != m_zorder.rend(); ++it) {
+        const Window* w = Find(*it);
+        if (!w->visible) continue;
+        if (w->pid != 0 && !w->picture.IsEmpty()) {
+            for (int32_t y = 0; y < w->picture.Height(); ++y) {
+                for (int32_t x = 0; x < w->picture.Width(); ++x) {
+                    const int32_t sx = w->rect.left + x, sy = w->rect.top + y;
+                    if (sx < 0 || sy < 0 || sx >= m_screen.cx || sy >= m_screen.cy) continue;
+                    if (w->shape && !w->shape->Contains(x, y)) continue;
+                    screen.SetPixel(sx, sy, w->picture.Pixel(x, y));
+                }
+            }
+            continue;
+        }
+        fill(w->rect, 0x00C0C0C0);
+        if (w->exStyle != WS_EX_TOOLWINDOW && !w->title.empty())
+            fill({w->rect.left, w->rect.top, w->rect.right, w->rect.top + 18}, 0x00000080);
+        for (HWND c : w->children) fill(Find(c)->rect, 0x00A0A0A0);
+    }
+    return screen;
+}
+
+}  // namespace sim

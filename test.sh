@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs every test of Peepkin on this machine, installing what they need:
+# the unit and scenario tests, the same under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzzer for a bounded time, and the end-to-end
+# suites on a virtual X display (the Linux build under openbox and tint2, the
+# Windows build under Wine).
+set -uo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+jobs=$(nproc)
+
+tools/install-deps.sh test || { echo "could not install the test dependencies"; exit 1; }
+
+passed=0
+failed=0
+suite() {
+  local name=$1
+  shift
+  echo
+  echo "=== $name"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "=== $name FAILED"
+  fi
+}
+
+build() {  # build DIR [cmake options...]
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
+  cmake --build "$dir" -j"$jobs"
+}
+
+mkdir -p build
+suite "build" build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+suite "unit and scenario tests" ctest --test-dir build --output-on-failure -j"$jobs"
+
+mkdir -p build-sanitize
+suite "sanitizer build" build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPEEPKIN_SANITIZE=ON
+suite "unit and scenario tests, sanitized" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+suite "fuzzing the settings file reader and writer" tests/fuzz/run.sh 30
+
+[ -x tests/e2e/x11/run.sh ] && suite "end to end on X11" tests/e2e/x11/run.sh "$root/build"
+if [ -x tests/e2e/wine/run.sh ]; then
+  mkdir -p build-win
+  suite "Windows build" build build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
+  suite "end to end under Wine" tests/e2e/wine/run.sh "$root/build" "$root/build-win"
+fi
+
+echo
+echo "suites: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

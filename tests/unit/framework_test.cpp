@@ -1,0 +1,90 @@
+// Framework arithmetic and regions.
+#include <gtest/gtest.h>
+
+#include "platform/framework/api.h"
+#include "platform/framework/modulepath.h"
+#include "platform/framework/region.h"
+#include "platform/framework/surface.h"
+#include "platform/sim/simworld.h"
+
+namespace {
+
+struct MulDivCase {
+    int32_t a, b, c, expected;
+};
+
+TEST(MulDiv, RoundsHalvesAwayFromZeroAndFailsWithMinusOne) {
+    const MulDivCase cases[] = {
+        {1000, 608, 1800, 338},        // 337.78
+        {1000, 1, 1800, 1},            // 0.56 rounds up
+        {1000, 0, 1800, 0},
+        {1000, 5, 0, -1},              // zero divisor
+        {-482, 100, 338, -143},        // -142.60
+        {371, 100, 338, 110},          // 109.76
+        {1, 1, 2, 1},                  // half, away from zero
+        {-1, 1, 2, -1},
+        {1, -1, 2, -1},
+        {3, 1, -2, -2},                // negative divisor
+        {INT32_MAX, INT32_MAX, 1, -1},  // overflow
+        {INT32_MIN, 1, -1, -1},         // 2^31 does not fit
+        {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
+    }
+}
+
+TEST(RasterOperations, ActBitByBitOnEveryChannel) {
+    CSurface src(2, 1), dst(2, 1);
+    src.SetPixel(0, 0, PixelFromColor({4, 4, 4}));
+    src.SetPixel(1, 0, PixelFromColor({252, 252, 252}));
+    dst.SetPixel(0, 0, PixelFromColor({0, 0, 128}));
+    dst.SetPixel(1, 0, PixelFromColor({252, 252, 252}));
+    BitBlt(dst, 0, 0, 2, 1, src, 0, 0, MERGEPAINT);
+    EXPECT_EQ(dst.Color(0, 0), (CColor{251, 251, 255}));
+    EXPECT_EQ(dst.Color(1, 0), (CColor{255, 255, 255}));
+    CSurface lid(2, 1);
+    lid.SetPixel(1, 0, PixelFromColor({255, 255, 0}));
+    BitBlt(dst, 0, 0, 2, 1, lid, 0, 0, SRCINVERT);
+    EXPECT_EQ(dst.Color(0, 0), (CColor{251, 251, 255}));
+    EXPECT_EQ(dst.Color(1, 0), (CColor{0, 0, 255}));
+}
+
+TEST(RasterOperations, ClipToBothSurfaces) {
+    CSurface src(5, 5, 0x00112233), dst(35, 17, 0);
+    EXPECT_TRUE(BitBlt(dst, 32, 14, 5, 5, src, 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.Pixel(34, 16), 0x00112233u);
+    EXPECT_EQ(dst.Pixel(31, 16), 0u);
+    EXPECT_TRUE(BitBlt(dst, -3, -3, 5, 5, src, 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.Pixel(1, 1), 0x00112233u);
+    EXPECT_EQ(dst.Pixel(2, 2), 0u);
+    EXPECT_TRUE(BitBlt(dst, INT32_MAX, INT32_MIN, 5, 5, src, 0, 0, SRCCOPY));  // far away: nothing, no overflow
+    EXPECT_FALSE(BitBlt(dst, 0, 0, 5, 5, src, 0, 0, 0x12345678));
+}
+
+struct PathCase {
+    const char* module;
+    bool japanese;
+    const char* expected;
+};
+
+TEST(PathBesideModule, KeepsTheFolderDropsUpToAQuoteAndSkipsTrailBytes) {
+    const PathCase cases[] = {
+        {"C:\\Peepkin\\peepkin.exe", false, "C:\\Peepkin\\peepkin.ini"},
+        {"peepkin.exe", false, "peepkin.ini"},
+        {"\"C:\\Program Files\\Peepkin\\peepkin.exe", false, "C:\\Program Files\\Peepkin\\peepkin.ini"},
+        // 0x95 0x5C is one Japanese character whose second byte is a backslash.
+        {"C:\\\x95\x5C\\peepkin.exe", true, "C:\\\x95\x5C\\peepkin.ini"},
+        {"C:\\\x95\x5Cpeepkin.exe", true, "C:\\peepkin.ini"},
+        {"C:\\\x95\x5Cpeepkin.exe", false, "C:\\\x95\\peepkin.ini"},
+        // 0x81 0x22: a trail byte that looks like a quote is no quote.
+        {"C:\\\x81\x22x\\p.exe", true, "C:\\\x81\x22x\\peepkin.ini"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PathBesideModule(c.module, "peepkin.ini", c.japanese ? &IsLeadByte932 : nullptr), c.expected)
+            << c.module;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Peepkin needs, only those missing.
+#   tools/install-deps.sh run    what building and running the eyes needs
+#   tools/install-deps.sh test   that, plus everything the tests use
+set -euo pipefail
+
+run_packages=(cmake g++ make pkg-config libfltk1.3-dev libx11-dev libxext-dev libxtst-dev libsm-dev
+  libpng-dev libgif-dev fonts-vlgothic)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb openbox tint2 xdotool
+  x11-utils x11-apps imagemagick g++-mingw-w64-x86-64 wine64 xauth valgrind desktop-file-utils man-db
+  dpkg-dev file)
+
+wanted=("${run_packages[@]}")
+[ "${1:-run}" = test ] && wanted+=("${test_packages[@]}")
+
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

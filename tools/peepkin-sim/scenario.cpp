@@ -1,0 +1,871 @@
+#include "tools/peepkin-sim/scenario.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "app/eyesapp.h"
+#include "eyes/eyesdlg.h"
+#include "platform/framework/messages.h"
+#include "platform/framework/profile.h"
+#include "platform/sim/simworld.h"
+#include "tools/peepkin-sim/png.h"
+
+namespace {
+
+struct Problem {
+    ScenarioResult kind;
+    std::string message;
+};
+
+[[noreturn]] void Bad(const std::string& message) { throw Problem{ScenarioResult::BadInput, message}; }
+[[noreturn]] void Fail(const std::string& message) { throw Problem{ScenarioResult::Failed, message}; }
+
+// --- Reading the text ---------------------------------------------------------
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Backslash escapes: \n \r \t \0 \\ \" \xHH.
+std::string Unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 >= s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char c = s[++i];
+        switch (c) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case '0': out += '\0'; break;
+        case 'x': {
+            const int hi = i + 1 < s.size() ? HexDigit(s[i + 1]) : -1;
+            const int lo = i + 2 < s.size() ? HexDigit(s[i + 2]) : -1;
+            if (hi < 0 || lo < 0) Bad("\\x needs two hex digits");
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+            break;
+        }
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+// Splits a line into words; "quoted words" may hold spaces and escapes; # starts a comment.
+std::vector<std::string> Tokenize(const std::string& line) {
+    std::vector<std::string> tokens;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        std::string raw;
+        bool quoted = false;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) {
+            if (line[i] == '"') {
+                quoted = true;
+                ++i;
+                while (i < line.size() && line[i] != '"') {
+                    if (line[i] == '\\' && i + 1 < line.size()) raw += line[i++];
+                    raw += line[i++];
+                }
+                if (i >= line.size()) Bad("unterminated quote");
+                ++i;
+            } else {
+                raw += line[i++];
+            }
+        }
+        tokens.push_back(quoted ? Unescape(raw) : raw);
+    }
+    return tokens;
+}
+
+int64_t ParseNumber(const std::string& s) {
+    int64_t value = 0;
+    const char* begin = s.data();
+    const char* end = s.data() + s.size();
+    bool negative = false;
+    if (begin != end && (*begin == '-' || *begin == '+')) negative = *begin++ == '-';
+    int base = 10;
+    if (end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) {
+        base = 16;
+        begin += 2;
+    }
+    auto [ptr, ec] = std::from_chars(begin, end, value, base);
+    if (ec != std::errc() || ptr != end || begin == end) Bad("not a number: '" + s + "'");
+    return negative ? -value : value;
+}
+
+int32_t ParseInt(const std::string& s) {
+    const int64_t v = ParseNumber(s);
+    if (v < INT32_MIN || v > INT32_MAX) Bad("number out of range: " + s);
+    return static_cast<int32_t>(v);
+}
+
+std::vector<int32_t> ParseList(const std::string& s, size_t count, const char* what) {
+    std::vector<int32_t> values;
+    std::stringstream ss(s);
+    std::string part;
+    while (std::getline(ss, part, ',')) values.push_back(ParseInt(part));
+    if (values.size() != count) Bad(std::string("expected ") + what + ", got '" + s + "'");
+    return values;
+}
+
+CPoint ParsePoint(const std::string& s) {
+    auto v = ParseList(s, 2, "X,Y");
+    return {v[0], v[1]};
+}
+
+CRect ParseRect(const std::string& s) {
+    auto v = ParseList(s, 4, "L,T,R,B");
+    return {v[0], v[1], v[2], v[3]};
+}
+
+std::string FormatPoint(CPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+std::string FormatRect(const CRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+std::string FormatColor(CColor c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", c.r, c.g, c.b);
+    return buf;
+}
+
+CColor ParseColor(const std::string& s) {
+    if (s.size() != 7 || s[0] != '#') Bad("expected #RRGGBB, got '" + s + "'");
+    for (size_t i = 1; i < 7; ++i)
+        if (HexDigit(s[i]) < 0) Bad("expected #RRGGBB, got '" + s + "'");
+    auto byte = [&](size_t at) { return static_cast<uint8_t>(HexDigit(s[at]) * 16 + HexDigit(s[at + 1])); };
+    return {byte(1), byte(3), byte(5)};
+}
+
+// name=value words after the command's fixed words.
+std::map<std::string, std::string> Options(const std::vector<std::string>& t, size_t from,
+                                           std::vector<std::string>* flags = nullptr) {
+    std::map<std::string, std::string> options;
+    for (size_t i = from; i < t.size(); ++i) {
+        const size_t eq = t[i].find('=');
+        if (eq == std::string::npos) {
+            if (flags == nullptr) Bad("expected name=value, got '" + t[i] + "'");
+            flags->push_back(t[i]);
+        } else {
+            options[t[i].substr(0, eq)] = t[i].substr(eq + 1);
+        }
+    }
+    return options;
+}
+
+const std::map<std::string, UINT>& CommandIds() {
+    static const std::map<std::string, UINT> ids{
+        {"ID_QUIT", ID_QUIT},
+        {"ID_TOPMOST", ID_TOPMOST},
+        {"ID_ABOUT", ID_ABOUT},
+        {"ID_TOPMOST_JP", ID_TOPMOST_JP},
+        {"ID_ABOUT_JP", ID_ABOUT_JP},
+        {"ID_QUIT_JP", ID_QUIT_JP},
+        {"ID_LOOK_STARRYNIGHT", ID_LOOK_STARRYNIGHT},
+        {"ID_LOOK_STAR", ID_LOOK_STAR},
+        {"ID_LOOK_SALMONPINK", ID_LOOK_SALMONPINK},
+        {"ID_LOOK_STARRYNIGHT_JP", ID_LOOK_STARRYNIGHT_JP},
+        {"ID_LOOK_STAR_JP", ID_LOOK_STAR_JP},
+        {"ID_LOOK_SALMONPINK_JP", ID_LOOK_SALMONPINK_JP},
+        {"ID_LOOK_MONOCHROME", ID_LOOK_MONOCHROME},
+        {"ID_LOOK_PINKSNOW", ID_LOOK_PINKSNOW},
+        {"ID_LOOK_MONOCHROME_JP", ID_LOOK_MONOCHROME_JP},
+        {"ID_LOOK_PINKSNOW_JP", ID_LOOK_PINKSNOW_JP},
+        {"ID_GOACTIVE", ID_GOACTIVE},
+        {"ID_GOACTIVE_JP", ID_GOACTIVE_JP},
+        {"ID_TASKLIST_JP", ID_TASKLIST_JP},
+        {"ID_TASKLIST", ID_TASKLIST},
+    };
+    return ids;
+}
+
+UINT ParseCommandId(const std::string& s) {
+    auto it = CommandIds().find(s);
+    if (it != CommandIds().end()) return it->second;
+    return static_cast<UINT>(ParseInt(s));
+}
+
+UINT ParseKey(const std::string& s) {
+    static const std::map<std::string, UINT> names{
+        {"shift", VK_SHIFT}, {"c", VK_C}, {"enter", VK_RETURN}, {"escape", VK_ESCAPE}};
+    std::string lower = s;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto it = names.find(lower);
+    if (it != names.end()) return it->second;
+    return static_cast<UINT>(ParseInt(s));
+}
+
+const CMenuItem* FindMenuItem(const std::vector<CMenuItem>& items, const std::string& key) {
+    for (const CMenuItem& item : items) {
+        if (item.kind != CMenuTemplateItem::Kind::Separator) {
+            const bool byText = item.text == key;
+            const bool byId = item.kind == CMenuTemplateItem::Kind::Command &&
+                              (CommandIds().count(key) ? CommandIds().at(key) == item.id : std::to_string(item.id) == key);
+            if (byText || byId) return &item;
+        }
+        if (const CMenuItem* inner = FindMenuItem(item.children, key)) return inner;
+    }
+    return nullptr;
+}
+
+std::string ReadFileBytes(const std::string& path, bool* exists) {
+    std::ifstream in(path, std::ios::binary);
+    *exists = static_cast<bool>(in);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// --- The runner -------------------------------------------------------------------
+
+class Runner {
+public:
+    Runner(std::string file, std::ostream& out) : m_file(std::move(file)), m_out(out) {}
+
+    void Run(const std::vector<std::string>& lines) {
+        for (m_index = 0; m_index < lines.size(); ++m_index) {
+            m_line = static_cast<int>(m_index + 1);
+            const std::vector<std::string> t = Tokenize(lines[m_index]);
+            if (t.empty()) continue;
+            if (t[0] == "settings") {
+                ReadBlock(lines, t);
+                continue;
+            }
+            auto it = Commands().find(t[0]);
+            if (it == Commands().end()) Bad("unknown command '" + t[0] + "'");
+            (this->*(it->second))(t);
+        }
+    }
+
+    int Line() const { return m_line; }
+
+private:
+    using Handler = void (Runner::*)(const std::vector<std::string>&);
+
+    static const std::map<std::string, Handler>& Commands() {
+        static const std::map<std::string, Handler> commands{
+            {"screen", &Runner::Screen},         {"locale", &Runner::Locale},
+            {"exe", &Runner::Exe},               {"clock", &Runner::Clock},
+            {"metrics", &Runner::Metrics},       {"settings-raw", &Runner::SettingsRaw},
+            {"nosettings", &Runner::NoSettings}, {"readonly", &Runner::ReadOnly},
+            {"window", &Runner::Window},         {"child", &Runner::Child},
+            {"taskbar", &Runner::Taskbar},       {"progman", &Runner::Progman},
+            {"volume", &Runner::Volume},         {"tasklist", &Runner::TaskList},
+            {"launcher", &Runner::Launcher},     {"regions", &Runner::Regions},
+            {"foreground", &Runner::Foreground}, {"movewindow", &Runner::MoveWindow},
+            {"remove", &Runner::Remove},         {"close", &Runner::Close},
+            {"start", &Runner::Start},           {"target", &Runner::Target},
+            {"cursor", &Runner::Cursor},         {"advance", &Runner::Advance},
+            {"press", &Runner::Press},           {"release", &Runner::Release},
+            {"click", &Runner::Click},           {"dblclick", &Runner::DblClick},
+            {"rclick", &Runner::RClick},         {"key", &Runner::Key},
+            {"choose", &Runner::Choose},         {"dismiss", &Runner::Dismiss},
+            {"answer", &Runner::Answer},         {"losecapture", &Runner::LoseCapture},
+            {"endsession", &Runner::EndSession}, {"dump", &Runner::Dump},
+            {"print", &Runner::Print},           {"expect", &Runner::Expect},
+            {"frame", &Runner::Frame},           {"screenshot", &Runner::Screenshot},
+        };
+        return commands;
+    }
+
+    static void Need(const std::vector<std::string>& t, size_t min, size_t max, const char* usage) {
+        if (t.size() < min || t.size() > max) Bad(std::string("usage: ") + usage);
+    }
+
+    // --- Set-up ---
+    void Screen(const std::vector<std::string>& t) {
+        Need(t, 3, 3, "screen W H");
+        m_world.SetScreen(ParseInt(t[1]), ParseInt(t[2]));
+    }
+    void Locale(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "locale LCID");
+        m_world.SetLocale(static_cast<uint32_t>(ParseNumber(t[1])));
+    }
+    void Exe(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "exe PATH");
+        m_world.SetExePath(t[1]);
+    }
+    void Clock(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "clock MS");
+        m_world.SetClock(static_cast<uint64_t>(ParseNumber(t[1])));
+    }
+    void Metrics(const std::vector<std::string>& t) {
+        Need(t, 3, 3, "metrics FRAME CAPTION");
+        m_world.SetDefaultMetrics({ParseInt(t[1]), ParseInt(t[2])});
+    }
+
+    std::string SettingsHostPath() const {
+        const std::string exe = m_world.ExePath();
+        const size_t slash = exe.find_last_of('\\');
+        return m_world.HostPath((slash == std::string::npos ? std::string() : exe.substr(0, slash + 1)) + "peepkin.ini");
+    }
+
+    void WriteSettings(const std::string& bytes) {
+        const std::string path = SettingsHostPath();
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        std::ofstream outFile(path, std::ios::binary | std::ios::trunc);
+        outFile << bytes;
+        if (!outFile) Bad("cannot write " + path);
+    }
+
+    // settings ... end: the file's lines, each with escapes, each ended by a line feed.
+    void ReadBlock(const std::vector<std::string>& lines, const std::vector<std::string>& t) {
+        Need(t, 1, 1, "settings (then the file's lines, then end)");
+        std::string bytes;
+        for (++m_index; m_index < lines.size(); ++m_index) {
+            if (lines[m_index] == "end") {
+                WriteSettings(bytes);
+                return;
+            }
+            bytes += Unescape(lines[m_index]) + "\n";
+        }
+        Bad("settings block without end");
+    }
+    void SettingsRaw(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "settings-raw \"BYTES\"");
+        WriteSettings(t[1]);
+    }
+    void NoSettings(const std::vector<std::string>& t) {
+        Need(t, 1, 1, "nosettings");
+        std::error_code ec;
+        std::filesystem::remove(SettingsHostPath(), ec);
+    }
+    void ReadOnly(const std::vector<std::string>& t) {
+        Need(t, 1, 1, "readonly");
+        const auto dir = std::filesystem::path(SettingsHostPath()).parent_path();
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec, ec);
+    }
+
+    HWND WindowNamed(const std::string& name) {
+        const HWND h = m_world.FindByName(name);
+        if (h == nullptr) Bad("no window named '" + name + "'");
+        return h;
+    }
+
+    void ApplyWindowOptions(HWND hwnd, const std::map<std::string, std::string>& o,
+                            const std::vector<std::string>& flags) {
+        sim::Window* w = m_world.Find(hwnd);
+        if (o.count("owner")) w->owner = WindowNamed(o.at("owner"));
+        if (o.count("frame") || o.count("caption"))
+            w->metrics = CCaptionMetrics{o.count("frame") ? ParseInt(o.at("frame")) : 4,
+                                         o.count("caption") ? ParseInt(o.at("caption")) : 19};
+        for (const std::string& f : flags) {
+            if (f == "tool")
+                w->exStyle |= WS_EX_TOOLWINDOW;
+            else if (f == "hidden")
+                w->visible = false;
+            else if (f == "hung")
+                w->hung = true;
+            else if (f == "minimized")
+                w->placement.showCmd = SW_SHOWMINIMIZED;
+            else if (f == "maximized")
+                w->placement.showCmd = SW_SHOWMAXIMIZED;
+            else
+                Bad("unknown window flag '" + f + "'");
+        }
+    }
+
+    void Window(const std::vector<std::string>& t) {
+        if (t.size() < 2) Bad("usage: window NAME class=C title=T rect=L,T,R,B [owner=N] [frame=F] [caption=C] [tool] [hidden] [hung]");
+        std::vector<std::string> flags;
+        auto o = Options(t, 2, &flags);
+        if (!o.count("rect")) Bad("window needs rect=L,T,R,B");
+        const HWND h = m_world.AddWindow(t[1], o.count("class") ? o["class"] : "TestWindow",
+                                         o.count("title") ? o["title"] : t[1], ParseRect(o["rect"]));
+        ApplyWindowOptions(h, o, flags);
+    }
+    void Child(const std::vector<std::string>& t) {
+        if (t.size() < 3) Bad("usage: child PARENT NAME rect=L,T,R,B [class=C]");
+        auto o = Options(t, 3);
+        if (!o.count("rect")) Bad("child needs rect=L,T,R,B");
+        m_world.AddChild(WindowNamed(t[1]), t[2], o.count("class") ? o["class"] : "Button", ParseRect(o["rect"]));
+    }
+    void Taskbar(const std::vector<std::string>& t) {
+        std::vector<std::string> flags;
+        auto o = Options(t, 1, &flags);
+        const CSize s = m_world.Screen();
+        const CRect bar = o.count("rect") ? ParseRect(o["rect"]) : CRect{0, s.cy - 30, s.cx, s.cy};
+        const HWND h = m_world.AddWindow("taskbar", "Shell_TrayWnd", "", bar);
+        m_world.Find(h)->exStyle = WS_EX_TOOLWINDOW;
+        if (std::find(flags.begin(), flags.end(), "nobutton") == flags.end()) {
+            const CRect button =
+                o.count("button") ? ParseRect(o["button"]) : CRect{bar.left + 2, bar.top + 2, bar.left + 52, bar.bottom - 2};
+            m_world.AddChild(h, "start", "Button", button);
+        }
+        for (const std::string& f : flags)
+            if (f != "nobutton") Bad("unknown taskbar flag '" + f + "'");
+    }
+    void Progman(const std::vector<std::string>& t) {
+        Need(t, 1, 1, "progman");
+        const CSize s = m_world.Screen();
+        m_world.AddWindow("progman", "Progman", "Program Manager", {0, 0, s.cx, s.cy});
+    }
+    void Volume(const std::vector<std::string>& t) {
+        Need(t, 1, 1, "volume");
+        m_world.AddWindow("volume", "Tray Volume", "Volume Control", {900, 700, 1000, 730});
+    }
+    void TaskList(const std::vector<std::string>& t) {
+        std::vector<std::string> flags;
+        auto o = Options(t, 1, &flags);
+        const HWND h = m_world.AddWindow("tasklist", "MSTaskSwWClass", "Task List",
+                                         o.count("rect") ? ParseRect(o["rect"]) : CRect{100, 100, 400, 300});
+        ApplyWindowOptions(h, o, flags);
+    }
+    void Launcher(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "launcher fail|ok");
+        if (t[1] != "fail" && t[1] != "ok") Bad("usage: launcher fail|ok");
+        m_world.SetLauncherFails(t[1] == "fail");
+    }
+    void Regions(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "regions fail|ok");
+        if (t[1] != "fail" && t[1] != "ok") Bad("usage: regions fail|ok");
+        m_world.SetRegionsFail(t[1] == "fail");
+    }
+    void Foreground(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "foreground NAME|none");
+        m_world.SetForegroundFromTest(t[1] == "none" ? nullptr : WindowNamed(t[1]));
+    }
+    void MoveWindow(const std::vector<std::string>& t) {
+        Need(t, 3, 3, "movewindow NAME L,T,R,B");
+        sim::Window* w = m_world.Find(WindowNamed(t[1]));
+        if (w->pid != 0) Bad("movewindow is for other programs' windows");
+        w->rect = ParseRect(t[2]);
+        w->placement.rcNormalPosition = w->rect;
+    }
+    void Remove(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "remove NAME");
+        m_world.RemoveWindow(WindowNamed(t[1]));
+    }
+    void Close(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "close NAME");
+        m_world.CloseWindowBySystem(WindowNamed(t[1]));
+    }
+
+    // --- Programs ---
+    void Start(const std::vector<std::string>& t) {
+        std::string cmdLine;
+        for (size_t i = 1; i < t.size(); ++i) cmdLine += (i > 1 ? " " : "") + t[i];
+        m_target = m_world.StartProgram(cmdLine, m_world.ExePath());
+        if (m_first == 0) m_first = m_target;
+    }
+    void Target(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "target N");
+        m_target = ParseInt(t[1]);
+        if (m_world.FindProcess(m_target) == nullptr) Bad("no program " + t[1]);
+    }
+
+    // --- Input ---
+    void MoveIfGiven(const std::vector<std::string>& t, const char* usage) {
+        Need(t, 1, 3, usage);
+        if (t.size() == 3) m_world.MoveCursor(ParseInt(t[1]), ParseInt(t[2]));
+        if (t.size() == 2) Bad(std::string("usage: ") + usage);
+    }
+    void Cursor(const std::vector<std::string>& t) {
+        Need(t, 3, 3, "cursor X Y");
+        m_world.MoveCursor(ParseInt(t[1]), ParseInt(t[2]));
+    }
+    void Advance(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "advance N | advance Nms");
+        std::string n = t[1];
+        uint64_t ms = 0;
+        if (n.size() > 2 && n.substr(n.size() - 2) == "ms") {
+            ms = static_cast<uint64_t>(ParseNumber(n.substr(0, n.size() - 2)));
+        } else {
+            const int64_t ticks = ParseNumber(n);
+            if (ticks < 0) Bad("advance needs a count of ticks");
+            ms = static_cast<uint64_t>(ticks) * TICK_PERIOD_MS;
+        }
+        m_world.Advance(ms);
+    }
+    void Press(const std::vector<std::string>& t) {
+        MoveIfGiven(t, "press [X Y]");
+        m_world.ButtonDown();
+    }
+    void Release(const std::vector<std::string>& t) {
+        MoveIfGiven(t, "release [X Y]");
+        m_world.ButtonUp();
+    }
+    void Click(const std::vector<std::string>& t) {
+        MoveIfGiven(t, "click [X Y]");
+        m_world.ButtonDown();
+        m_world.ButtonUp();
+    }
+    void DblClick(const std::vector<std::string>& t) {
+        MoveIfGiven(t, "dblclick [X Y]");
+        m_world.DoubleClick();
+    }
+    void RClick(const std::vector<std::string>& t) {
+        MoveIfGiven(t, "rclick [X Y]");
+        m_world.ButtonDown(true);
+        m_world.ButtonUp(true);
+    }
+    void Key(const std::vector<std::string>& t) {
+        Need(t, 3, 4, "key down|up|press KEY [repeat]");
+        const UINT vk = ParseKey(t[2]);
+        const bool repeat = t.size() == 4 && t[3] == "repeat";
+        if (t.size() == 4 && !repeat) Bad("usage: key down|up|press KEY [repeat]");
+        if (t[1] == "down") {
+            m_world.Key(vk, true, repeat);
+        } else if (t[1] == "up") {
+            m_world.Key(vk, false);
+        } else if (t[1] == "press") {
+            m_world.Key(vk, true);
+            m_world.Key(vk, false);
+        } else {
+            Bad("usage: key down|up|press KEY [repeat]");
+        }
+    }
+    void Choose(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "choose ID|\"TEXT\"");
+        if (!m_world.Menu().open) Fail("choose: no menu is open");
+        const CMenuItem* item = FindMenuItem(m_world.Menu().items, t[1]);
+        if (item == nullptr || item->kind != CMenuTemplateItem::Kind::Command) Fail("choose: the menu has no item '" + t[1] + "'");
+        if (item->bGrayed) Fail("choose: '" + t[1] + "' is greyed");
+        m_world.ChooseMenuItem(item->id);
+    }
+    void Dismiss(const std::vector<std::string>& t) {
+        Need(t, 1, 1, "dismiss");
+        if (!m_world.DismissMenu()) Fail("dismiss: no menu is open");
+    }
+    void Answer(const std::vector<std::string>& t) {
+        Need(t, 1, 2, "answer [OK]");
+        if (!m_world.AnswerMessageBox()) Fail("answer: no message box is open");
+    }
+    void LoseCapture(const std::vector<std::string>& t) {
+        Need(t, 1, 1, "losecapture");
+        m_world.LoseCapture();
+    }
+    void EndSession(const std::vector<std::string>& t) {
+        Need(t, 1, 1, "endsession");
+        m_world.EndSession();
+    }
+
+    // --- State ---
+    using State = std::vector<std::pair<std::string, std::string>>;
+
+    HWND EyesOf(int pid) const {
+        for (HWND h : m_world.ZOrder()) {
+            const sim::Window* w = m_world.Find(h);
+            if (w->pid == pid && w->dialogTemplate == IDD_EYES) return h;
+        }
+        return nullptr;
+    }
+
+    State Collect() {
+        State s;
+        sim::Process* p = m_world.FindProcess(m_target);
+        if (p == nullptr) Bad("no program has been started");
+        s.emplace_back("running", p->exited ? "0" : "1");
+        if (p->exited) {
+            s.emplace_back("status", std::to_string(p->exitStatus));
+            AddWorld(s, nullptr);
+            return s;
+        }
+        const HWND eyes = EyesOf(m_target);
+        m_world.CallInProcess(m_target, [&] {
+            const CEyesApp& app = EyesApp();
+            s.emplace_back("m_bJapanese", std::to_string(app.m_bJapanese));
+            s.emplace_back("m_bSkipSave", std::to_string(app.m_bSkipSave));
+            s.emplace_back("m_rcWindow", FormatRect(app.m_rcWindow));
+            s.emplace_back("s_nIdleTicks", std::to_string(s_nIdleTicks));
+            s.emplace_back("s_ptLastLook", FormatPoint(s_ptLastLook));
+            const auto* dlg = dynamic_cast<const CEyesDlg*>(CWnd::FromHandlePermanent(eyes));
+            if (dlg == nullptr) return;
+            auto hw = [&](HWND h) { return m_world.NameOf(h); };
+            s.emplace_back("m_pTrayWnd", hw(dlg->m_pTrayWnd));
+            s.emplace_back("m_pProgmanWnd", hw(dlg->m_pProgmanWnd));
+            s.emplace_back("m_bGoActive", std::to_string(dlg->m_bGoActive));
+            s.emplace_back("m_pPerchWnd", hw(dlg->m_pPerchWnd));
+            s.emplace_back("m_pForeWnd", hw(dlg->m_pForeWnd));
+            s.emplace_back("m_rcPerch", FormatRect(dlg->m_rcPerch));
+            s.emplace_back("m_nAppearance", std::to_string(dlg->m_nAppearance));
+            s.emplace_back("m_bShiftDown", std::to_string(dlg->m_bShiftDown));
+            s.emplace_back("m_bJapaneseMenu", std::to_string(dlg->m_bJapaneseMenu));
+            s.emplace_back("m_ptGrab", FormatPoint(dlg->m_ptGrab));
+            s.emplace_back("m_bDragging", std::to_string(dlg->m_bDragging));
+            s.emplace_back("m_nLookStep", std::to_string(dlg->m_nLookStep));
+            s.emplace_back("m_ptCursor", FormatPoint(dlg->m_ptCursor));
+            s.emplace_back("m_ptLastScreen", FormatPoint(dlg->m_ptLastScreen));
+            s.emplace_back("m_bTopMost", std::to_string(dlg->m_bTopMost));
+            s.emplace_back("m_bAnimate", std::to_string(dlg->m_bAnimate));
+            s.emplace_back("m_bMoved", std::to_string(dlg->m_bMoved));
+            s.emplace_back("m_nBlinkTick", std::to_string(dlg->m_nBlinkTick));
+            s.emplace_back("m_nCloseFrame", std::to_string(dlg->m_nCloseFrame));
+            s.emplace_back("m_nOpenFrame", std::to_string(dlg->m_nOpenFrame));
+            s.emplace_back("m_nBlinkCount", std::to_string(dlg->m_nBlinkCount));
+        });
+        AddWorld(s, eyes);
+        return s;
+    }
+
+    void AddWorld(State& s, HWND eyes) {
+        if (const sim::Window* w = m_world.Find(eyes)) {
+            s.emplace_back("rect", FormatRect(w->rect));
+            s.emplace_back("title", w->title);
+            s.emplace_back("visible", w->visible ? "1" : "0");
+            s.emplace_back("enabled", w->enabled ? "1" : "0");
+            s.emplace_back("topmost", w->topmost ? "1" : "0");
+            s.emplace_back("foreground", m_world.Foreground() == eyes ? "1" : "0");
+            // A window gets a taskbar button when it is shown, unowned and no tool window.
+            s.emplace_back("taskbar", w->visible && w->owner == nullptr && !(w->exStyle & WS_EX_TOOLWINDOW) ? "1" : "0");
+        }
+        s.emplace_back("eyes", eyes != nullptr ? "1" : "0");
+        s.emplace_back("fore", m_world.NameOf(m_world.Foreground()));
+        s.emplace_back("cursor", FormatPoint(m_world.Cursor()));
+        s.emplace_back("capture", m_world.NameOf(m_world.Capture()));
+        s.emplace_back("tick", std::to_string(m_world.Now()));
+        s.emplace_back("boxes", std::to_string(m_world.MessageBoxes().size()));
+        s.emplace_back("menu", m_world.Menu().open ? "1" : "0");
+        s.emplace_back("startmenu", m_world.StartMenuOpen() ? "1" : "0");
+        int alive = 0;
+        for (const auto& p : m_world.Processes()) alive += p->exited ? 0 : 1;
+        s.emplace_back("programs", std::to_string(alive));
+    }
+
+    void Dump(const std::vector<std::string>& t) {
+        Need(t, 1, 1, "dump");
+        const State s = Collect();
+        std::string line;
+        for (const auto& [k, v] : s) line += (line.empty() ? "" : " ") + k + "=" + (v.find(' ') != std::string::npos || v.empty() ? "\"" + v + "\"" : v);
+        m_out << m_file << ":" << m_line << ": " << line << "\n";
+    }
+    void Print(const std::vector<std::string>& t) {
+        std::string line;
+        for (size_t i = 1; i < t.size(); ++i) line += (i > 1 ? " " : "") + t[i];
+        m_out << m_file << ":" << m_line << ": " << line << "\n";
+    }
+
+    const CSurface& EyesPicture() {
+        const sim::Window* w = m_world.Find(EyesOf(m_target));
+        if (w == nullptr) Fail("the eyes window does not exist");
+        return w->picture;
+    }
+
+    void ExpectPixel(const std::vector<std::string>& t, bool screen) {
+        Need(t, 3, 3, "expect pixel X,Y=#RRGGBB");
+        const size_t eq = t[2].find('=');
+        if (eq == std::string::npos) Bad("usage: expect pixel X,Y=#RRGGBB");
+        const CPoint pt = ParsePoint(t[2].substr(0, eq));
+        const CColor want = ParseColor(t[2].substr(eq + 1));
+        const CSurface s = screen ? m_world.RenderScreen() : EyesPicture();
+        if (pt.x < 0 || pt.y < 0 || pt.x >= s.Width() || pt.y >= s.Height())
+            Fail("pixel " + FormatPoint(pt) + " is outside the picture (" + std::to_string(s.Width()) + "x" +
+                 std::to_string(s.Height()) + ")");
+        const CColor got = s.Color(pt.x, pt.y);
+        if (got != want) Fail("pixel " + FormatPoint(pt) + ": expected " + FormatColor(want) + ", got " + FormatColor(got));
+    }
+
+    void ExpectShape(const std::vector<std::string>& t) {
+        Need(t, 3, 3, "expect shape X,Y=0|1");
+        const size_t eq = t[2].find('=');
+        if (eq == std::string::npos) Bad("usage: expect shape X,Y=0|1");
+        const CPoint pt = ParsePoint(t[2].substr(0, eq));
+        const std::string want = t[2].substr(eq + 1);
+        const sim::Window* w = m_world.Find(EyesOf(m_target));
+        if (w == nullptr) Fail("the eyes window does not exist");
+        const bool inside = w->shape ? w->shape->Contains(pt.x, pt.y) : w->rect.Contains({w->rect.left + pt.x, w->rect.top + pt.y});
+        if ((inside ? "1" : "0") != want) Fail("shape at " + FormatPoint(pt) + ": expected " + want + ", got " + (inside ? "1" : "0"));
+    }
+
+    void ExpectIni(const std::vector<std::string>& t) {
+        Need(t, 3, 3, "expect ini KEY=VALUE | expect ini KEY missing");
+        const std::string path = SettingsHostPath();
+        const size_t eq = t[2].find('=');
+        if (eq == std::string::npos) Bad("usage: expect ini KEY=VALUE");
+        const std::string key = t[2].substr(0, eq), want = t[2].substr(eq + 1);
+        const std::string got = ReadProfileString("PEEPKIN", key, "\x01missing", path);
+        if (got != want) Fail("ini " + key + ": expected '" + want + "', got '" + (got == "\x01missing" ? "<missing>" : got) + "'");
+    }
+
+    void ExpectFile(const std::vector<std::string>& t) {
+        Need(t, 3, 3, "expect file \"BYTES\" | expect file missing | expect fileline \"LINE\"");
+        bool exists = false;
+        const std::string bytes = ReadFileBytes(SettingsHostPath(), &exists);
+        if (t[1] == "file" && t[2] == "missing") {
+            if (exists) Fail("the settings file exists");
+            return;
+        }
+        if (!exists) Fail("the settings file does not exist");
+        if (t[1] == "file") {
+            if (bytes != t[2]) Fail("settings file differs; it holds: " + Escaped(bytes));
+            return;
+        }
+        std::stringstream ss(bytes);
+        std::string line;
+        while (std::getline(ss, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line == t[2]) return;
+        }
+        Fail("no line '" + t[2] + "' in the settings file: " + Escaped(bytes));
+    }
+
+    static std::string Escaped(const std::string& bytes) {
+        std::string out;
+        for (unsigned char c : bytes) {
+            if (c == '\n') out += "\\n";
+            else if (c == '\r') out += "\\r";
+            else if (c < 32 || c >= 127) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02X", c);
+                out += buf;
+            } else out += static_cast<char>(c);
+        }
+        return out;
+    }
+
+    void ExpectBox(const std::vector<std::string>& t) {
+        Need(t, 3, 4, "expect box \"TEXT\" [caption=C]");
+        const auto& boxes = m_world.MessageBoxes();
+        if (boxes.empty()) Fail("no message box was shown");
+        if (boxes.back().text != t[2]) Fail("message box: expected '" + t[2] + "', got '" + boxes.back().text + "'");
+        if (t.size() == 4) {
+            auto o = Options(t, 3);
+            if (o.count("caption") && boxes.back().caption != o["caption"])
+                Fail("message box caption: expected '" + o["caption"] + "', got '" + boxes.back().caption + "'");
+        }
+    }
+
+    void ExpectItem(const std::vector<std::string>& t) {
+        if (t.size() < 3) Bad("usage: expect item ID|\"TEXT\" [checked=0|1] [grayed=0|1] [present=0|1]");
+        auto o = Options(t, 3);
+        if (!m_world.Menu().open) Fail("no menu is open");
+        const CMenuItem* item = FindMenuItem(m_world.Menu().items, t[2]);
+        const bool wantPresent = !o.count("present") || o["present"] == "1";
+        if ((item != nullptr) != wantPresent) Fail("menu item '" + t[2] + "' " + (item ? "is there" : "is missing"));
+        if (item == nullptr) return;
+        if (o.count("checked") && (item->bChecked ? "1" : "0") != o["checked"])
+            Fail("menu item '" + t[2] + "' checked=" + (item->bChecked ? "1" : "0"));
+        if (o.count("grayed") && (item->bGrayed ? "1" : "0") != o["grayed"])
+            Fail("menu item '" + t[2] + "' grayed=" + (item->bGrayed ? "1" : "0"));
+    }
+
+    void ExpectMenuAt(const std::vector<std::string>& t) {
+        Need(t, 3, 3, "expect menuat X,Y");
+        if (m_world.Menu().pt != ParsePoint(t[2])) Fail("menu at " + FormatPoint(m_world.Menu().pt));
+    }
+
+    void ExpectWindow(const std::vector<std::string>& t) {
+        if (t.size() < 3) Bad("usage: expect window NAME [exists=0|1] [rect=..] [visible=..] [foreground=..] [topmost=..] [enabled=..]");
+        auto o = Options(t, 3);
+        const HWND h = m_world.FindByName(t[2]);
+        const sim::Window* w = m_world.Find(h);
+        if (o.count("exists")) {
+            if ((w != nullptr ? "1" : "0") != o["exists"]) Fail("window " + t[2] + (w ? " exists" : " does not exist"));
+            o.erase("exists");
+        }
+        if (o.empty()) return;
+        if (w == nullptr) Fail("no window " + t[2]);
+        auto check = [&](const char* key, const std::string& got) {
+            if (o.count(key) && o[key] != got) Fail("window " + t[2] + " " + key + ": expected " + o[key] + ", got " + got);
+        };
+        check("rect", FormatRect(w->rect));
+        check("visible", w->visible ? "1" : "0");
+        check("foreground", m_world.Foreground() == h ? "1" : "0");
+        check("topmost", w->topmost ? "1" : "0");
+        check("enabled", w->enabled ? "1" : "0");
+        check("title", w->title);
+        std::string received;
+        for (UINT m : w->received) received += (received.empty() ? "" : ",") + std::to_string(m);
+        check("received", received);
+    }
+
+    void ExpectCursorAt(const std::vector<std::string>& t) {
+        Need(t, 3, 3, "expect cursorat MS=X,Y");
+        const size_t eq = t[2].find('=');
+        if (eq == std::string::npos) Bad("usage: expect cursorat MS=X,Y");
+        const auto at = static_cast<uint64_t>(ParseNumber(t[2].substr(0, eq)));
+        const CPoint want = ParsePoint(t[2].substr(eq + 1));
+        std::optional<CPoint> got;
+        for (const auto& [when, pt] : m_world.CursorTrace())
+            if (when <= at) got = pt;
+        if (!got) Fail("the cursor was not moved by the program by " + std::to_string(at));
+        if (*got != want) Fail("cursor at " + std::to_string(at) + ": expected " + FormatPoint(want) + ", got " + FormatPoint(*got));
+    }
+
+    void Expect(const std::vector<std::string>& t) {
+        if (t.size() < 2) Bad("usage: expect NAME=VALUE ...");
+        static const std::map<std::string, void (Runner::*)(const std::vector<std::string>&)> special{
+            {"shape", &Runner::ExpectShape},   {"ini", &Runner::ExpectIni},       {"file", &Runner::ExpectFile},
+            {"fileline", &Runner::ExpectFile}, {"box", &Runner::ExpectBox},       {"item", &Runner::ExpectItem},
+            {"window", &Runner::ExpectWindow}, {"cursorat", &Runner::ExpectCursorAt}, {"menuat", &Runner::ExpectMenuAt},
+        };
+        if (t[1] == "pixel") return ExpectPixel(t, false);
+        if (t[1] == "screenpixel") return ExpectPixel(t, true);
+        if (auto it = special.find(t[1]); it != special.end()) return (this->*(it->second))(t);
+        const State s = Collect();
+        for (size_t i = 1; i < t.size(); ++i) {
+            const size_t eq = t[i].find('=');
+            if (eq == std::string::npos) Bad("expected NAME=VALUE, got '" + t[i] + "'");
+            const std::string key = t[i].substr(0, eq), want = t[i].substr(eq + 1);
+            auto it = std::find_if(s.begin(), s.end(), [&](const auto& kv) { return kv.first == key; });
+            if (it == s.end()) Fail("no value named '" + key + "' (is the program running?)");
+            if (it->second != want) Fail(key + ": expected " + want + ", got " + it->second);
+        }
+    }
+
+    int ScaleOption(const std::vector<std::string>& t, int def) {
+        auto o = Options(t, 2);
+        return o.count("scale") ? ParseInt(o["scale"]) : def;
+    }
+
+    void Frame(const std::vector<std::string>& t) {
+        Need(t, 2, 3, "frame FILE.png [scale=N]");
+        std::string error;
+        if (!WritePng(t[1], EyesPicture(), ScaleOption(t, 1), &error)) Fail(error);
+    }
+    void Screenshot(const std::vector<std::string>& t) {
+        Need(t, 2, 3, "screenshot FILE.png [scale=N]");
+        std::string error;
+        if (!WritePng(t[1], m_world.RenderScreen(), ScaleOption(t, 1), &error)) Fail(error);
+    }
+
+    std::string m_file;
+    std::ostream& m_out;
+    sim::World m_world;
+    size_t m_index = 0;
+    int m_line = 0;
+    int m_target = 0;
+    int m_first = 0;
+};
+
+}  // namespace
+
+ScenarioResult RunScenario(const std::string& file, const std::string& text, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> lines;
+    std::stringstream ss(text);
+    for (std::string line; std::getline(ss, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    Runner runner(file, out);
+    try {
+        runner.Run(lines);
+    } catch (const Problem& p) {
+        err << file << ":" << runner.Line() << ": " << (p.kind == ScenarioResult::Failed ? "failed: " : "error: ")
+            << p.message << "\n";
+        return p.kind;
+    }
+    return ScenarioResult::Passed;
+}
