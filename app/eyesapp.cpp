@@ -21,9 +21,9 @@ BOOL CEyesApp::InitInstance() {
 
     m_bSkipSave = 0;
     DetectJapaneseLocale();
-    auto* owner = new COwnerWnd;  // lives until the process ends
-    owner->Create();
-    m_pMainWnd = owner;
+    m_ownerWnd = std::make_unique<COwnerWnd>();
+    m_ownerWnd->Create();
+    m_pMainWnd = m_ownerWnd.get();
     return TRUE;
 }
 

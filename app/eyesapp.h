@@ -1,8 +1,22 @@
 // The application object and the invisible window that owns the eyes.
 #pragma once
 
+#include <memory>
+
 #include "platform/framework/app.h"
 #include "platform/framework/wnd.h"
+
+// Invisible tool window: owns the eyes, keeps the program off the taskbar, and
+// hears about the end of the user's session. The eyes live inside its creation.
+class COwnerWnd : public CWnd {
+public:
+    virtual BOOL Create();
+
+    int OnCreate(const CWindowSpec* pCreate);
+    BOOL OnQueryEndSession();
+
+    DECLARE_MESSAGE_TABLE()
+};
 
 class CEyesApp : public CWinApp {
 public:
@@ -16,18 +30,11 @@ public:
     int32_t m_bJapanese = 0;
     CRect m_rcWindow;
     int32_t m_bSkipSave = 1;
+
+private:
+    // The owner window lives as long as the process.
+    std::unique_ptr<COwnerWnd> m_ownerWnd;
 };
 
 CEyesApp& EyesApp();
 
-// Invisible tool window: owns the eyes, keeps the program off the taskbar, and
-// hears about the end of the user's session. The eyes live inside its creation.
-class COwnerWnd : public CWnd {
-public:
-    virtual BOOL Create();
-
-    int OnCreate(const CWindowSpec* pCreate);
-    BOOL OnQueryEndSession();
-
-    DECLARE_MESSAGE_TABLE()
-};

@@ -17,6 +17,7 @@ CDesktop& Desktop() {
 }
 
 void SetDesktop(CDesktop* desktop) { t_desktop = desktop; }
+bool HasDesktop() { return t_desktop != nullptr; }
 
 HWND FindWindow(const char* className, const char* title) { return Desktop().FindTopLevel(className, title); }
 HWND GetForegroundWindow() { return Desktop().ForegroundWindow(); }

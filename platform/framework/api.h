@@ -14,6 +14,7 @@
 // The desktop this process runs on; set by AfxWinMain for the life of the run.
 CDesktop& Desktop();
 void SetDesktop(CDesktop* desktop);
+bool HasDesktop();
 
 HWND FindWindow(const char* className, const char* title);
 HWND GetForegroundWindow();

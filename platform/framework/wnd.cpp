@@ -24,7 +24,12 @@ const CMessageMap CWnd::s_messageMap{nullptr, std::span(CWnd::s_messageEntries, 
 const CMessageMap* CWnd::GetMessageMap() const { return &s_messageMap; }
 
 CWnd::~CWnd() {
-    if (m_hWnd != nullptr) DestroyWindow();
+    // A window object that outlives the run (the process is ending) has no
+    // window system left to ask.
+    if (m_hWnd != nullptr && HasDesktop())
+        DestroyWindow();
+    else
+        Detach();
 }
 
 BOOL CWnd::CreateEx(uint32_t exStyle, const std::string& className, const std::string& title, uint32_t style,

@@ -36,19 +36,26 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroAndFailsWithMinusOne) {
 }
 
 TEST(RasterOperations, ActBitByBitOnEveryChannel) {
-    CSurface src(2, 1), dst(2, 1);
-    src.SetPixel(0, 0, PixelFromColor({4, 4, 4}));
-    src.SetPixel(1, 0, PixelFromColor({252, 252, 252}));
+    // A lid mask: near-black on the lid, near-white elsewhere.
+    CSurface mask(3, 1);
+    mask.SetPixel(0, 0, PixelFromColor({4, 4, 4}));
+    mask.SetPixel(1, 0, PixelFromColor({4, 4, 4}));
+    mask.SetPixel(2, 0, PixelFromColor({252, 252, 252}));
+    CSurface dst(3, 1);
     dst.SetPixel(0, 0, PixelFromColor({0, 0, 128}));
     dst.SetPixel(1, 0, PixelFromColor({252, 252, 252}));
-    BitBlt(dst, 0, 0, 2, 1, src, 0, 0, MERGEPAINT);
-    EXPECT_EQ(dst.Color(0, 0), (CColor{251, 251, 255}));
+    dst.SetPixel(2, 0, PixelFromColor({0, 0, 128}));
+    BitBlt(dst, 0, 0, 3, 1, mask, 0, 0, MERGEPAINT);
+    EXPECT_EQ(dst.Color(0, 0), (CColor{251, 251, 251}));
     EXPECT_EQ(dst.Color(1, 0), (CColor{255, 255, 255}));
-    CSurface lid(2, 1);
+    EXPECT_EQ(dst.Color(2, 0), (CColor{3, 3, 131}));
+    // An overlay stores the complement of the lid's colour: white shows as the colour.
+    CSurface lid(3, 1);
     lid.SetPixel(1, 0, PixelFromColor({255, 255, 0}));
-    BitBlt(dst, 0, 0, 2, 1, lid, 0, 0, SRCINVERT);
-    EXPECT_EQ(dst.Color(0, 0), (CColor{251, 251, 255}));
+    BitBlt(dst, 0, 0, 3, 1, lid, 0, 0, SRCINVERT);
+    EXPECT_EQ(dst.Color(0, 0), (CColor{251, 251, 251}));
     EXPECT_EQ(dst.Color(1, 0), (CColor{0, 0, 255}));
+    EXPECT_EQ(dst.Color(2, 0), (CColor{3, 3, 131}));
 }
 
 TEST(RasterOperations, ClipToBothSurfaces) {
