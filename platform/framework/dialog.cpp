@@ -58,13 +58,14 @@ int CDialog::DoModal() {
         if (!PumpMessage()) break;  // the quit message ends every loop; it stays queued
     }
 
-    // The owner gets its input back before the dialog goes, so that activation
-    // returns to it.
+    // The owner gets its input back before the dialog goes, and the activation
+    // when the dialog had it (not when the user had switched to another window).
+    const bool wasActive = m_hWnd != nullptr && Desktop().ForegroundWindow() == m_hWnd;
     if (owner != nullptr) Desktop().EnableWindow(owner, true);
     if (m_hWnd != nullptr) {
         ShowWindow(SW_HIDE);
         DestroyWindow();
     }
-    if (owner != nullptr && Desktop().IsVisible(owner)) Desktop().SetForeground(owner);
+    if (wasActive && owner != nullptr && Desktop().IsVisible(owner)) Desktop().SetForeground(owner);
     return m_nResult;
 }
