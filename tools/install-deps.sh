@@ -7,7 +7,7 @@ set -euo pipefail
 run_packages=(cmake g++ make pkg-config libfltk1.3-dev libx11-dev libxext-dev libxtst-dev libsm-dev
   libpng-dev libgif-dev fonts-vlgothic)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb openbox tint2 xdotool
-  x11-utils x11-apps imagemagick g++-mingw-w64-x86-64 wine64 xauth valgrind desktop-file-utils man-db
+  x11-utils x11-apps imagemagick g++-mingw-w64-x86-64 wine wine64 xauth valgrind desktop-file-utils man-db
   dpkg-dev file)
 
 wanted=("${run_packages[@]}")

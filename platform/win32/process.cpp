@@ -1,0 +1,50 @@
+// The process: its file, clock, locale, the single-instance mutex and the
+// settings file through the system's profile functions.
+#include "platform/framework/modulepath.h"
+#include "platform/win32/wide.h"
+#include "platform/win32/win32desktop.h"
+#include "platform/win32/winapi.h"
+
+namespace {
+
+bool IsAnsiLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
+
+}  // namespace
+
+std::string CWin32Desktop::ModuleFileName() {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return Utf8FromWide(path, static_cast<int>(n));
+}
+
+uint32_t CWin32Desktop::TickCount() { return GetTickCount(); }
+void CWin32Desktop::SleepMs(uint32_t ms) { Sleep(ms); }
+uint32_t CWin32Desktop::ThreadLocale() { return GetThreadLocale(); }
+
+bool CWin32Desktop::CreateNamedMutex(const std::string& name) {
+    // Never closed: the name stays taken until the process ends.
+    const HANDLE mutex = CreateMutexW(nullptr, TRUE, WideFromUtf8(name).c_str());
+    return mutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
+}
+
+// The settings file is ANSI text, so its path is taken in the ANSI code page too.
+std::string CWin32Desktop::ProfilePath(const std::string& fileName) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return PathBesideModule(path, fileName, &IsAnsiLeadByte);
+}
+
+std::string CWin32Desktop::ReadProfile(const std::string& section, const std::string& key,
+                                       const std::string& def, const std::string& path) {
+    char value[256] = {};
+    const DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), value, sizeof value,
+                                             path.c_str());
+    return std::string(value, n);
+}
+
+bool CWin32Desktop::WriteProfile(const std::string& section, const std::string& key, const std::string& value,
+                                 const std::string& path) {
+    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str()) != FALSE;
+}
+
+void CWin32Desktop::TerminateProcess(int status) { ExitProcess(static_cast<UINT>(status)); }

@@ -1,0 +1,72 @@
+// The desktop of the program's home platform: every operation is the Win32 call of
+// the same meaning, and the framework's messages are the system's own.
+#pragma once
+
+#include "platform/framework/desktop.h"
+
+class CWin32Desktop : public CDesktop {
+public:
+    // The process.
+    std::string ModuleFileName() override;
+    uint32_t TickCount() override;
+    void SleepMs(uint32_t ms) override;
+    uint32_t ThreadLocale() override;
+    bool CreateNamedMutex(const std::string& name) override;
+    std::string ProfilePath(const std::string& fileName) override;
+    std::string ReadProfile(const std::string& section, const std::string& key, const std::string& def,
+                            const std::string& path) override;
+    bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
+                      const std::string& path) override;
+    [[noreturn]] void TerminateProcess(int status) override;
+
+    // Messages of this thread.
+    bool GetMessage(CMsg& msg) override;
+    void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostQuitMessage(int exitCode) override;
+    LRESULT DispatchMessage(const CMsg& msg) override;
+    LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
+                            LRESULT* result) override;
+    void SetTimer(HWND hwnd, UINT id, UINT periodMs) override;
+    void KillTimer(HWND hwnd, UINT id) override;
+
+    // The program's own windows.
+    HWND CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) override;
+    void DestroyOwnWindow(HWND hwnd) override;
+    void SetWindowText(HWND hwnd, const std::string& text) override;
+    void SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                      UINT flags) override;
+    void SetWindowShape(HWND hwnd, const CPixelMask& mask) override;
+    void PresentSurface(HWND hwnd, const CSurface& surface) override;
+    void InvalidateWindow(HWND hwnd) override;
+    void ValidateWindow(HWND hwnd) override;
+    void EnableWindow(HWND hwnd, bool bEnable) override;
+    HWND ActiveWindow() override;
+    void SetCapture(HWND hwnd) override;
+    void ReleaseCapture() override;
+    HWND Capture() override;
+
+    // Any window.
+    HWND FindTopLevel(const char* className, const char* title) override;
+    HWND ForegroundWindow() override;
+    bool SetForeground(HWND hwnd) override;
+    HWND DesktopWindow() override;
+    HWND RelatedWindow(HWND hwnd, UINT relation) override;
+    bool IsVisible(HWND hwnd) override;
+    uint32_t ExStyle(HWND hwnd) override;
+    std::string WindowText(HWND hwnd) override;
+    CRect WindowRect(HWND hwnd) override;
+    CCaptionMetrics CaptionMetrics(HWND hwnd) override;
+    bool GetPlacement(HWND hwnd, CWindowPlacement& placement) override;
+    bool SetPlacement(HWND hwnd, const CWindowPlacement& placement) override;
+    void ShowWindow(HWND hwnd, int cmd) override;
+
+    // Cursor.
+    CPoint CursorPos() override;
+    void SetCursorPos(int32_t x, int32_t y) override;
+
+    // Modal user interface.
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
+    UINT TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt, HWND owner, UINT flags) override;
+    bool ShellOpen(const std::string& file) override;
+};

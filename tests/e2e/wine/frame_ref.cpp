@@ -1,0 +1,183 @@
+// The eyes as the portable code draws them, to compare with what the Windows
+// build shows on Wine's screen.
+//   frame_ref PROBE_OUTPUT
+// reads the probe's "pixels" findings (the window's rectangle, the cursor, the
+// region and frames read back from the screen), composes the open PinkSnow eyes
+// looking at the same client point with the program's own code, and checks that
+// the region is the program's shape, that every pixel inside it is the composed
+// one, and that every pixel outside it is the desktop's.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eyes/eyesdlg.h"
+#include "platform/framework/api.h"
+#include "platform/framework/desktop.h"
+#include "platform/framework/region.h"
+
+namespace {
+
+// Just enough of a desktop for the eyes to draw and shape themselves off screen.
+class CPaperDesktop : public CDesktop {
+public:
+    CPixelMask m_shape;
+
+    std::string ModuleFileName() override { return "peepkin"; }
+    uint32_t TickCount() override { return 0; }
+    void SleepMs(uint32_t) override {}
+    uint32_t ThreadLocale() override { return 0x409; }
+    bool CreateNamedMutex(const std::string&) override { return true; }
+    std::string ProfilePath(const std::string& f) override { return f; }
+    std::string ReadProfile(const std::string&, const std::string&, const std::string& d,
+                            const std::string&) override {
+        return d;
+    }
+    bool WriteProfile(const std::string&, const std::string&, const std::string&,
+                      const std::string&) override {
+        return false;
+    }
+    [[noreturn]] void TerminateProcess(int status) override { std::exit(status); }
+    bool GetMessage(CMsg&) override { return false; }
+    void PostMessage(HWND, UINT, WPARAM, LPARAM) override {}
+    void PostQuitMessage(int) override {}
+    LRESULT DispatchMessage(const CMsg&) override { return 0; }
+    LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    bool SendToOtherProgram(HWND, UINT, WPARAM, LPARAM, uint32_t, LRESULT*) override { return false; }
+    void SetTimer(HWND, UINT, UINT) override {}
+    void KillTimer(HWND, UINT) override {}
+    HWND CreateOwnWindow(CWnd&, const CWindowSpec&) override { return nullptr; }
+    void DestroyOwnWindow(HWND) override {}
+    void SetWindowText(HWND, const std::string&) override {}
+    void SetWindowPos(HWND, ZPlace, int32_t, int32_t, int32_t, int32_t, UINT) override {}
+    void SetWindowShape(HWND, const CPixelMask& mask) override { m_shape = mask; }
+    void PresentSurface(HWND, const CSurface&) override {}
+    void InvalidateWindow(HWND) override {}
+    void ValidateWindow(HWND) override {}
+    void EnableWindow(HWND, bool) override {}
+    HWND ActiveWindow() override { return nullptr; }
+    void SetCapture(HWND) override {}
+    void ReleaseCapture() override {}
+    HWND Capture() override { return nullptr; }
+    HWND FindTopLevel(const char*, const char*) override { return nullptr; }
+    HWND ForegroundWindow() override { return nullptr; }
+    bool SetForeground(HWND) override { return false; }
+    HWND DesktopWindow() override { return nullptr; }
+    HWND RelatedWindow(HWND, UINT) override { return nullptr; }
+    bool IsVisible(HWND) override { return false; }
+    uint32_t ExStyle(HWND) override { return 0; }
+    std::string WindowText(HWND) override { return {}; }
+    CRect WindowRect(HWND) override { return {0, 0, 35, 17}; }
+    CCaptionMetrics CaptionMetrics(HWND) override { return {}; }
+    bool GetPlacement(HWND, CWindowPlacement&) override { return false; }
+    bool SetPlacement(HWND, const CWindowPlacement&) override { return false; }
+    void ShowWindow(HWND, int) override {}
+    CPoint CursorPos() override { return {}; }
+    void SetCursorPos(int32_t, int32_t) override {}
+    int MessageBox(HWND, const std::string&, const std::string&, UINT) override { return IDOK; }
+    UINT TrackPopupMenu(const std::vector<CMenuItem>&, CPoint, HWND, UINT) override { return 0; }
+    bool ShellOpen(const std::string&) override { return false; }
+};
+
+struct CProbeFindings {
+    CRect rect;
+    CPoint cursor;
+    uint32_t background = 0;
+    std::vector<std::string> mask;
+    std::vector<std::vector<uint32_t>> frames;
+};
+
+bool ReadFindings(const char* path, CProbeFindings& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // written in text mode on Windows
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        std::istringstream value(line.substr(eq + 1));
+        if (key == "rect") {
+            value >> out.rect.left >> out.rect.top >> out.rect.right >> out.rect.bottom;
+        } else if (key == "cursor") {
+            value >> out.cursor.x >> out.cursor.y;
+        } else if (key == "background") {
+            value >> std::hex >> out.background;
+        } else if (key == "mask") {
+            out.mask.push_back(value.str());
+        } else if (key == "frame") {
+            std::vector<uint32_t> frame;
+            uint32_t p = 0;
+            while (value >> std::hex >> p) frame.push_back(p);
+            out.frames.push_back(std::move(frame));
+        }
+    }
+    return out.rect.Width() == 35 && out.rect.Height() == 17;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CProbeFindings found;
+    if (argc != 2 || !ReadFindings(argv[1], found)) {
+        std::fprintf(stderr, "usage: %s PROBE_OUTPUT (with a 35x17 rect)\n", argv[0]);
+        return 2;
+    }
+    CPaperDesktop desktop;
+    SetDesktop(&desktop);
+    CEyesDlg dlg(nullptr);
+    dlg.MakeEyeRegion();
+    // The open eyes, drawn toward the cursor as a tick that saw it move draws them.
+    dlg.m_ptCursor = {found.cursor.x - found.rect.left, found.cursor.y - found.rect.top};
+    dlg.m_bAnimate = dlg.m_bMoved = 1;
+    dlg.m_nBlinkTick = 40;
+    dlg.AnimateTick();
+    const CSurface& picture = dlg.Picture();
+
+    int failures = 0;
+    for (int32_t y = 0; y < 17; ++y) {
+        std::string row;
+        for (int32_t x = 0; x < 35; ++x) row += desktop.m_shape.Contains(x, y) ? '#' : '.';
+        if (static_cast<size_t>(y) >= found.mask.size() || found.mask[static_cast<size_t>(y)] != row) {
+            std::printf(
+                "shape row %d: window has %s, the program's shape is %s\n", y,
+                static_cast<size_t>(y) < found.mask.size() ? found.mask[static_cast<size_t>(y)].c_str() : "-",
+                row.c_str());
+            ++failures;
+        }
+    }
+
+    // Every frame read back between two blinks shows the open eyes.
+    int matching = 0, outsideWrong = 0;
+    for (const std::vector<uint32_t>& frame : found.frames) {
+        if (frame.size() != 35 * 17) continue;
+        bool inside = true;
+        for (int32_t y = 0; y < 17; ++y) {
+            for (int32_t x = 0; x < 35; ++x) {
+                const uint32_t got = frame[static_cast<size_t>(y * 35 + x)];
+                if (desktop.m_shape.Contains(x, y)) {
+                    inside = inside && got == picture.Pixel(x, y);
+                } else if (got != found.background) {
+                    ++outsideWrong;
+                }
+            }
+        }
+        if (inside) ++matching;
+    }
+    std::printf("%d of %zu frames equal the composed picture; %d outside pixels differ from the desktop\n",
+                matching, found.frames.size(), outsideWrong);
+    if (matching == 0 || outsideWrong != 0) ++failures;
+    if (matching == 0 && !found.frames.empty()) {
+        const std::vector<uint32_t>& frame = found.frames.back();
+        for (int32_t y = 0; y < 17 && frame.size() == 35 * 17; ++y)
+            for (int32_t x = 0; x < 35; ++x)
+                if (desktop.m_shape.Contains(x, y) &&
+                    frame[static_cast<size_t>(y * 35 + x)] != picture.Pixel(x, y))
+                    std::printf("  (%d,%d): screen %06x, composed %06x\n", x, y,
+                                frame[static_cast<size_t>(y * 35 + x)], picture.Pixel(x, y));
+    }
+    SetDesktop(nullptr);
+    return failures == 0 ? 0 : 1;
+}

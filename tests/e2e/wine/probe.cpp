@@ -1,0 +1,487 @@
+// The test's eyes and hands inside Wine's desktop: looks at windows, moves the
+// mouse and presses keys through the system's input queue, and writes what it
+// found as key=value lines to a file (programs started in the desktop lose their
+// standard output). Usage: probe.exe OUTFILE COMMAND [ARGS...]
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+FILE* g_out = nullptr;
+
+void Put(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vfprintf(g_out, format, args);
+    va_end(args);
+    fputc('\n', g_out);
+    fflush(g_out);
+}
+
+std::string Utf8(const std::wstring& w) {
+    if (w.empty()) return {};
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+// Asked of the window itself: the text of another process's child control is
+// not known to GetWindowText.
+std::string TextOf(HWND hwnd) {
+    wchar_t buf[512] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 2000,
+                        &copied);
+    return Utf8(buf);
+}
+
+std::string ClassOf(HWND hwnd) {
+    wchar_t buf[256] = {};
+    GetClassNameW(hwnd, buf, 256);
+    return Utf8(buf);
+}
+
+DWORD ProcessOf(HWND hwnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    return pid;
+}
+
+const wchar_t kEyesTitle[] = L"Peepkin for Win95!";
+
+template <class Pred>
+bool WaitFor(DWORD timeoutMs, Pred pred) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (pred()) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(20);
+    }
+}
+
+HWND Eyes() { return FindWindowW(nullptr, kEyesTitle); }
+
+HWND StartButton() {
+    const HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+    return tray != nullptr ? GetWindow(tray, GW_CHILD) : nullptr;
+}
+
+// The visible top-level windows of a class, with the process that owns them.
+std::vector<HWND> TopLevels(const wchar_t* className) {
+    struct Search {
+        const wchar_t* cls;
+        std::vector<HWND> found;
+    } search{className, {}};
+    EnumWindows(
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            wchar_t cls[64] = {};
+            GetClassNameW(hwnd, cls, 64);
+            if (IsWindowVisible(hwnd) && lstrcmpiW(cls, s->cls) == 0) s->found.push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Input as the hardware would give it.
+void MouseAt(int x, int y) { SetCursorPos(x, y); }
+
+void MouseButton(DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    SendInput(1, &in, sizeof in);
+}
+
+void Click(bool right) {
+    MouseButton(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
+    Sleep(30);
+    MouseButton(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
+}
+
+void Key(WORD vk) {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof in[0]);
+}
+
+WORD KeyNamed(const std::string& name) {
+    if (name == "down") return VK_DOWN;
+    if (name == "up") return VK_UP;
+    if (name == "right") return VK_RIGHT;
+    if (name == "left") return VK_LEFT;
+    if (name == "return") return VK_RETURN;
+    if (name == "escape") return VK_ESCAPE;
+    return 0;
+}
+
+// The centre of the left eye, in screen pixels.
+POINT LeftEyeCentre(HWND eyes) {
+    RECT r{};
+    GetWindowRect(eyes, &r);
+    return {r.left + 8, r.top + 8};
+}
+
+void PutRect(const char* key, HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    Put("%s=%ld %ld %ld %ld", key, r.left, r.top, r.right, r.bottom);
+}
+
+// One row of characters per pixel row: '#' inside the window's region, '.' outside.
+void PutRegion(HWND hwnd) {
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    const int kind = GetWindowRgn(hwnd, rgn);
+    Put("region_kind=%d", kind);
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    for (int y = 0; y < r.bottom - r.top; ++y) {
+        std::string row;
+        for (int x = 0; x < r.right - r.left; ++x) row += PtInRegion(rgn, x, y) ? '#' : '.';
+        Put("mask=%s", row.c_str());
+    }
+    DeleteObject(rgn);
+}
+
+// Wine draws its window buttons itself, without texts; they are the tray's
+// visible children after the Start button.
+int VisibleTaskbarButtons() {
+    const HWND start = StartButton();
+    int n = 0;
+    for (HWND c = start != nullptr ? GetWindow(start, GW_HWNDNEXT) : nullptr; c != nullptr;
+         c = GetWindow(c, GW_HWNDNEXT))
+        if (IsWindowVisible(c)) ++n;
+    return n;
+}
+
+// The screen's pixels under a rectangle, as 0xRRGGBB words.
+std::vector<uint32_t> Grab(const RECT& r) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HDC screen = GetDC(nullptr);
+    const HDC mem = CreateCompatibleDC(screen);
+    const HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits),
+                                 static_cast<const uint32_t*>(bits) + w * h);
+    for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+int CmdEyes(DWORD timeoutMs) {
+    if (!WaitFor(timeoutMs, [] { return Eyes() != nullptr && IsWindowVisible(Eyes()); })) {
+        Put("eyes=none");
+        return 1;
+    }
+    Sleep(300);  // let the start-up placement settle
+    const HWND eyes = Eyes();
+    const HWND owner = GetWindow(eyes, GW_OWNER);
+    Put("eyes=%p", static_cast<void*>(eyes));
+    Put("pid=%lu", ProcessOf(eyes));
+    Put("class=%s", ClassOf(eyes).c_str());
+    Put("title=%s", TextOf(eyes).c_str());
+    PutRect("rect", eyes);
+    RECT client{};
+    GetClientRect(eyes, &client);
+    Put("client=%ld %ld", client.right, client.bottom);
+    Put("style=%08lx", static_cast<unsigned long>(GetWindowLongW(eyes, GWL_STYLE)));
+    Put("exstyle=%08lx", static_cast<unsigned long>(GetWindowLongW(eyes, GWL_EXSTYLE)));
+    Put("owner_title=%s", owner != nullptr ? TextOf(owner).c_str() : "");
+    Put("owner_visible=%d", owner != nullptr && IsWindowVisible(owner) ? 1 : 0);
+    Put("owner_exstyle=%08lx",
+        owner != nullptr ? static_cast<unsigned long>(GetWindowLongW(owner, GWL_EXSTYLE)) : 0ul);
+    Put("foreground_is_eyes=%d", GetForegroundWindow() == eyes ? 1 : 0);
+    PutRegion(eyes);
+    Put("taskbar_buttons=%d", VisibleTaskbarButtons());
+    return 0;
+}
+
+// An ordinary window of another program: it gets a taskbar button, and it takes
+// the foreground from the eyes. Lives until closed.
+int CmdControlWindow() {
+    const int before = VisibleTaskbarButtons();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_DESTROY) PostQuitMessage(0);
+        return DefWindowProcW(h, m, w, l);
+    };
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = L"ProbeControl";
+    RegisterClassW(&wc);
+    const HWND hwnd = CreateWindowExW(0, L"ProbeControl", L"probe control", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                      500, 300, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    SetForegroundWindow(hwnd);
+    const bool button = WaitFor(5000, [before] { return VisibleTaskbarButtons() > before; });
+    Put("control_button=%d", button ? 1 : 0);
+    Put("control_foreground=%d", GetForegroundWindow() == hwnd ? 1 : 0);
+    SetTimer(nullptr, 0, 120000, nullptr);  // never outlive the test
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER) break;
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
+int CmdForeground() {
+    const HWND fg = GetForegroundWindow();
+    Put("foreground_title=%s", fg != nullptr ? TextOf(fg).c_str() : "");
+    Put("foreground_is_eyes=%d", fg != nullptr && fg == Eyes() ? 1 : 0);
+    return 0;
+}
+
+int CmdCloseControl() {
+    const HWND hwnd = FindWindowW(L"ProbeControl", nullptr);
+    if (hwnd != nullptr) PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    return 0;
+}
+
+// Puts the cursor at (x, y) and records frames of the eyes window from the screen.
+int CmdPixels(int x, int y, int frames) {
+    const HWND eyes = Eyes();
+    if (eyes == nullptr) return 1;
+    MouseAt(x, y);
+    RECT r{};
+    GetWindowRect(eyes, &r);
+    Put("rect=%ld %ld %ld %ld", r.left, r.top, r.right, r.bottom);
+    POINT pt{};
+    GetCursorPos(&pt);
+    Put("cursor=%ld %ld", pt.x, pt.y);
+    const std::vector<uint32_t> bg = Grab(RECT{r.left - 4, r.top, r.left - 3, r.top + 1});
+    Put("background=%06x", bg.empty() ? 0u : bg[0]);
+    PutRegion(eyes);
+    Sleep(200);
+    for (int i = 0; i < frames; ++i) {
+        const std::vector<uint32_t> pixels = Grab(r);
+        std::string line;
+        char word[8];
+        for (uint32_t p : pixels) {
+            std::snprintf(word, sizeof word, "%06x ", p);
+            line += word;
+        }
+        Put("frame=%s", line.c_str());
+        Sleep(100);
+    }
+    return 0;
+}
+
+// Right-clicks the left eye and walks the menu that opens with the keys given.
+int CmdMenu(int argc, char** argv) {
+    const HWND eyes = Eyes();
+    if (eyes == nullptr) return 1;
+    // Right after the shell's own menu closed, Wine can lose the first click; try again.
+    bool open = false;
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+        const POINT c = LeftEyeCentre(eyes);
+        MouseAt(c.x, c.y);
+        Sleep(100);
+        Click(true);
+        open = WaitFor(1500, [] { return !TopLevels(L"#32768").empty(); });
+    }
+    Put("menu_open=%d", open ? 1 : 0);
+    if (!open) return 1;
+    Sleep(200);
+    for (int i = 0; i < argc; ++i) {
+        Key(KeyNamed(argv[i]));
+        Sleep(150);
+    }
+    Put("menu_closed=%d", WaitFor(3000, [] { return TopLevels(L"#32768").empty(); }) ? 1 : 0);
+    return 0;
+}
+
+// The message boxes the eyes' process shows, with their texts; dismisses them.
+int CmdMessageBoxes(DWORD timeoutMs) {
+    const HWND eyes = Eyes();
+    const DWORD pid = eyes != nullptr ? ProcessOf(eyes) : 0;
+    auto boxes = [pid] {
+        std::vector<HWND> mine;
+        for (HWND h : TopLevels(L"#32770"))
+            if (ProcessOf(h) == pid && h != Eyes()) mine.push_back(h);
+        return mine;
+    };
+    WaitFor(timeoutMs, [&] { return !boxes().empty(); });
+    Sleep(1000);  // a second box would be up by now
+    const std::vector<HWND> shown = boxes();
+    Put("boxes=%zu", shown.size());
+    for (HWND box : shown) {
+        Put("box_caption=%s", TextOf(box).c_str());
+        for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+            if (ClassOf(c) == "Static" && !TextOf(c).empty()) Put("box_text=%s", TextOf(c).c_str());
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    WaitFor(2000, [&] { return boxes().empty(); });
+    Sleep(1000);
+    Put("boxes_after=%zu", boxes().size());
+    return 0;
+}
+
+// The About box, opened from the menu beforehand: its texts and place, then a
+// click in it, which closes it and gives the eyes the foreground back.
+int CmdAbout() {
+    const HWND eyes = Eyes();
+    HWND box = nullptr;
+    WaitFor(5000, [&] {
+        box = FindWindowW(L"#32770", L"About Peepkin 1.2 ...");
+        return box != nullptr && IsWindowVisible(box);
+    });
+    Put("about=%d", box != nullptr ? 1 : 0);
+    if (box == nullptr || eyes == nullptr) return 1;
+    for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+        Put("about_text=%s", TextOf(c).c_str());
+    RECT e{}, b{};
+    GetWindowRect(eyes, &e);
+    GetWindowRect(box, &b);
+    Put("about_below_eyes=%d", b.top == e.bottom ? 1 : 0);
+    Put("eyes_enabled_meanwhile=%d", IsWindowEnabled(eyes) ? 1 : 0);
+    // Wine can lose the first click after a menu closed (see CmdMenu): try again.
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+        MouseAt(b.left + (b.right - b.left) / 2, b.bottom - 8);
+        Sleep(100);
+        Click(false);
+        closed = WaitFor(1500, [] { return FindWindowW(L"#32770", L"About Peepkin 1.2 ...") == nullptr; });
+    }
+    Put("about_closed=%d", closed ? 1 : 0);
+    Put("eyes_foreground=%d", WaitFor(2000, [eyes] { return GetForegroundWindow() == eyes; }) ? 1 : 0);
+    return 0;
+}
+
+// Double-clicks the left eye and watches for the Start menu of the shell.
+int CmdDoubleClick() {
+    const HWND eyes = Eyes();
+    const HWND button = StartButton();
+    if (eyes == nullptr || button == nullptr) {
+        Put("start_button=%d", button != nullptr ? 1 : 0);
+        return 1;
+    }
+    RECT b{};
+    GetWindowRect(button, &b);
+    Put("button_centre=%ld %ld", b.left + (b.right - b.left) / 2, b.top + (b.bottom - b.top) / 2);
+    const DWORD eyesPid = ProcessOf(eyes);
+    const POINT c = LeftEyeCentre(eyes);
+    MouseAt(c.x, c.y);
+    Sleep(100);
+    Click(false);
+    Sleep(40);
+    Click(false);
+    auto shellMenu = [eyesPid] {
+        for (HWND h : TopLevels(L"#32768"))
+            if (ProcessOf(h) != eyesPid) return h;
+        return HWND{};
+    };
+    const bool opened = WaitFor(5000, [&] { return shellMenu() != nullptr; });
+    POINT pt{};
+    GetCursorPos(&pt);
+    Put("cursor=%ld %ld", pt.x, pt.y);
+    Put("start_menu=%d", opened ? 1 : 0);
+    if (opened) {
+        Sleep(300);
+        Put("start_menu_stays=%d", shellMenu() != nullptr ? 1 : 0);
+        // A click on the bare desktop ends the shell's menu, which holds the mouse until then.
+        auto inMenu = [button] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            return GetGUIThreadInfo(GetWindowThreadProcessId(button, nullptr), &info) &&
+                   (info.flags & GUI_INMENUMODE) != 0;
+        };
+        for (int i = 0; i < 3 && (shellMenu() != nullptr || inMenu()); ++i) {
+            MouseAt(1000, 400);
+            Sleep(100);
+            Click(false);
+            WaitFor(1000, [&] { return shellMenu() == nullptr && !inMenu(); });
+        }
+        Put("start_menu_closed=%d", shellMenu() == nullptr && !inMenu() ? 1 : 0);
+    }
+    return 0;
+}
+
+// Asks the program's hidden window whether the session may end, as the system does.
+int CmdEndSession() {
+    const HWND owner = FindWindowW(nullptr, L"Peepkin Dummy Window.");
+    DWORD_PTR answer = 0;
+    const LRESULT sent =
+        owner != nullptr ? SendMessageTimeoutW(owner, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 5000, &answer)
+                         : 0;
+    Put("owner=%d", owner != nullptr ? 1 : 0);
+    Put("answered=%d", sent != 0 ? 1 : 0);
+    Put("agreed=%d", answer != 0 ? 1 : 0);
+    return 0;
+}
+
+int CmdNoEyes(DWORD ms) {
+    const bool appeared = WaitFor(ms, [] { return Eyes() != nullptr; });
+    Put("eyes_appeared=%d", appeared ? 1 : 0);
+    return 0;
+}
+
+int CmdTray(DWORD timeoutMs) {
+    const bool ready =
+        WaitFor(timeoutMs, [] { return StartButton() != nullptr && IsWindowVisible(StartButton()); });
+    Put("tray=%d", ready ? 1 : 0);
+    return ready ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    g_out = std::fopen(argv[1], "w");
+    if (g_out == nullptr) return 2;
+    const std::string cmd = argv[2];
+    int rc = 2;
+    auto arg = [&](int i, int def) { return argc > i ? std::atoi(argv[i]) : def; };
+    if (cmd == "tray")
+        rc = CmdTray(static_cast<DWORD>(arg(3, 20000)));
+    else if (cmd == "eyes")
+        rc = CmdEyes(static_cast<DWORD>(arg(3, 20000)));
+    else if (cmd == "no-eyes")
+        rc = CmdNoEyes(static_cast<DWORD>(arg(3, 2000)));
+    else if (cmd == "control-window")
+        rc = CmdControlWindow();
+    else if (cmd == "close-control")
+        rc = CmdCloseControl();
+    else if (cmd == "foreground")
+        rc = CmdForeground();
+    else if (cmd == "pixels")
+        rc = CmdPixels(arg(3, 0), arg(4, 0), arg(5, 10));
+    else if (cmd == "menu")
+        rc = CmdMenu(argc - 3, argv + 3);
+    else if (cmd == "message-boxes")
+        rc = CmdMessageBoxes(static_cast<DWORD>(arg(3, 5000)));
+    else if (cmd == "double-click")
+        rc = CmdDoubleClick();
+    else if (cmd == "about")
+        rc = CmdAbout();
+    else if (cmd == "end-session")
+        rc = CmdEndSession();
+    Put("done=%d", rc);
+    std::fclose(g_out);
+    return rc;
+}

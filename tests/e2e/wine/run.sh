@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# End-to-end tests of the Windows build (peepkin.exe) under Wine, in Wine's own
+# virtual desktop (taskbar and Start button included) on a private Xvfb display.
+#
+#   run.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR
+#
+# LINUX_BUILD_DIR holds libpeepkin_core.a of the Linux build (its INI engine and
+# the eyes' drawing code); WINDOWS_BUILD_DIR holds peepkin.exe. Everything runs in
+# a fresh WINEPREFIX in a temporary folder, and everything started is stopped on
+# the way out. Prints "N passed, M failed" last; exits non-zero on any failure.
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 LINUX_BUILD_DIR WINDOWS_BUILD_DIR" >&2
+    exit 2
+fi
+linux_build=$(cd "$1" && pwd) || exit 2
+win_build=$(cd "$2" && pwd) || exit 2
+for f in "$win_build/peepkin.exe" "$linux_build/libpeepkin_core.a"; do
+    [ -f "$f" ] || { echo "$0: missing $f" >&2; exit 2; }
+done
+
+# --- Tools ---------------------------------------------------------------------
+missing=()
+command -v wine >/dev/null 2>&1 || missing+=(wine wine64)
+command -v Xvfb >/dev/null 2>&1 || missing+=(xvfb)
+command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64)
+command -v g++ >/dev/null 2>&1 || missing+=(g++)
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing ${missing[*]}"
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null ||
+        { echo "$0: cannot install ${missing[*]}" >&2; exit 2; }
+fi
+
+# --- The sandbox -----------------------------------------------------------------
+work=$(mktemp -d /tmp/peepkin-wine.XXXXXX)
+app=$work/app
+mkdir -p "$app" "$work/out"
+cp "$win_build/peepkin.exe" "$app/"
+ini=$app/peepkin.ini
+
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb_pid=
+
+cleanup() {
+    wineserver -k >/dev/null 2>&1
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    if [ "${failed:-1}" -eq 0 ]; then rm -rf "$work"; else echo "logs kept in $work"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_until() {
+    local limit=$1
+    shift
+    local end=$((SECONDS + limit))
+    until "$@"; do
+        [ $SECONDS -ge $end ] && return 1
+        sleep 0.2
+    done
+}
+
+for n in $(seq 91 250); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=:$n; break; }
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+wait_until 10 test -e "/tmp/.X11-unix/X${display#:}" || { echo "$0: Xvfb did not start" >&2; exit 1; }
+
+echo "building the helpers"
+x86_64-w64-mingw32-g++ -std=c++20 -O1 -static -o "$work/probe.exe" "$here/probe.cpp" -lgdi32 -luser32 ||
+    exit 1
+for tool in ini_agree frame_ref; do
+    g++ -std=c++20 -O1 -I"$root" -o "$work/$tool" "$here/$tool.cpp" "$linux_build/libpeepkin_core.a" -lpthread ||
+        exit 1
+done
+
+echo "preparing Wine in $WINEPREFIX"
+wineboot -i >"$work/wineboot.log" 2>&1
+wineserver -w
+# Every program of this prefix runs in the one virtual desktop; the name "shell"
+# gives it Wine's taskbar with its Start button.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1
+wine explorer /desktop=shell,1024x768 >"$work/explorer.log" 2>&1 &
+
+# --- Helpers -------------------------------------------------------------------
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "PASS $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
+
+# probe NAME COMMAND ARGS...: runs the probe; its findings land in out/NAME.
+probe() {
+    local name=$1
+    shift
+    rm -f "$work/out/$name"
+    timeout 60 wine "$work/probe.exe" "$(winpath "$work/out/$name")" "$@" >>"$work/probe.log" 2>&1
+}
+# value NAME KEY: the first value of KEY in out/NAME.
+value() { grep -m1 "^$2=" "$work/out/$1" 2>/dev/null | cut -d= -f2- | tr -d '\r'; }
+values() { grep "^$2=" "$work/out/$1" 2>/dev/null | cut -d= -f2- | tr -d '\r'; }
+
+# Starts a copy of the program in the background; its exit status lands in $work/status.N.
+copies=0
+start_copy() {
+    copies=$((copies + 1))
+    local n=$copies
+    rm -f "$work/status.$n"
+    (
+        cd "$app" && wine peepkin.exe "$@" >"$work/copy.$n.log" 2>&1
+        echo $? >"$work/status.$n"
+    ) &
+    last_copy=$n
+}
+copy_status() { cat "$work/status.$1" 2>/dev/null; }
+copy_ended() { [ -f "$work/status.$1" ]; }
+
+ini_read() { "$work/ini_agree" read "$ini" "$@"; }
+
+probe tray tray 30000 && [ "$(value tray tray)" = 1 ] || { echo "$0: Wine's desktop has no taskbar" >&2; exit 1; }
+
+# --- Cases -----------------------------------------------------------------------
+
+# An argument ends the program at once: no window, no settings file.
+start_copy now
+if ! wait_until 15 copy_ended "$last_copy"; then
+    fail argument "still running 15 s after the start"
+elif [ "$(copy_status "$last_copy")" != 0 ]; then
+    fail argument "ended with $(copy_status "$last_copy")"
+else
+    probe noeyes no-eyes 1500
+    if [ "$(value noeyes eyes_appeared)" != 0 ]; then fail argument "an eyes window appeared"
+    elif [ -e "$ini" ]; then fail argument "the settings file was written"
+    else pass argument; fi
+fi
+
+# First start without a settings file: a 35x17 shaped, titled, topmost window,
+# owned by a hidden tool window, without a taskbar button.
+start_copy
+first=$last_copy
+if ! probe eyes eyes 20000; then
+    fail window "no eyes window appeared"
+else
+    problems=
+    [ "$(value eyes title)" = "Peepkin for Win95!" ] || problems+=" title '$(value eyes title)'"
+    [ "$(value eyes client)" = "35 17" ] || problems+=" client size $(value eyes client)"
+    read -r l t r b <<<"$(value eyes rect)"
+    [ $((r - l)) -eq 35 ] && [ $((b - t)) -eq 17 ] || problems+=" window size $((r - l))x$((b - t))"
+    case $(value eyes region_kind) in 2 | 3) ;; *) problems+=" no window region" ;; esac
+    # The corners and the gap between the eyes lie outside the shape.
+    mask=$(values eyes mask | tr '\n' '/')
+    [ "${mask:0:1}" = . ] && [ "${mask:17:1}" = . ] && [ "${mask:18:1}" = . ] || problems+=" shape $mask"
+    [ "$(values eyes mask | grep -c '#')" -eq 17 ] || problems+=" shape rows $mask"
+    [ $((0x$(value eyes exstyle) & 0x8)) -ne 0 ] || problems+=" not topmost"
+    [ "$(value eyes owner_title)" = "Peepkin Dummy Window." ] || problems+=" owner '$(value eyes owner_title)'"
+    [ "$(value eyes owner_visible)" = 0 ] || problems+=" the owner is visible"
+    [ $((0x$(value eyes owner_exstyle) & 0x80)) -ne 0 ] || problems+=" the owner is no tool window"
+    [ "$(value eyes taskbar_buttons)" = 0 ] || problems+=" $(value eyes taskbar_buttons) taskbar button(s)"
+    if [ -z "$problems" ]; then pass window; else fail window "$problems"; fi
+fi
+
+# A second copy raises the first one's eyes and ends with 0. Another program's
+# window has the foreground first (and shows that ordinary windows get a button).
+probe control control-window &
+control_pid=$!
+wait_until 15 test -s "$work/out/control"
+wait_until 10 grep -q '^control_foreground=' "$work/out/control"
+start_copy
+if ! wait_until 20 copy_ended "$last_copy"; then
+    fail second-copy "the second copy is still running"
+else
+    probe fg foreground
+    problems=
+    [ "$(copy_status "$last_copy")" = 0 ] || problems+=" ended with $(copy_status "$last_copy")"
+    [ "$(value control control_foreground)" = 1 ] || problems+=" the other window never had the foreground"
+    [ "$(value control control_button)" = 1 ] || problems+=" an ordinary window got no taskbar button either"
+    [ "$(value fg foreground_is_eyes)" = 1 ] || problems+=" foreground is '$(value fg foreground_title)'"
+    copy_ended "$first" && problems+=" the first copy ended"
+    if [ -z "$problems" ]; then pass second-copy; else fail second-copy "$problems"; fi
+fi
+probe close close-control
+wait "$control_pid" 2>/dev/null
+
+# A look chosen from the menu is saved at once (Appearance > Salmon Pink).
+probe menu menu down down right down down return
+if [ "$(value menu menu_open)" != 1 ]; then
+    fail look-saved "no menu opened at a right-click"
+elif ! wait_until 5 ini_read APPEARANCE=2 GOACTIVE=1 >/dev/null; then
+    fail look-saved "$(ini_read APPEARANCE=2 GOACTIVE=1)"
+else
+    pass look-saved
+fi
+
+# Show Task List: Wine has no taskman.exe, so the one message box says so.
+probe tasklist-menu menu down return &
+menu_pid=$!
+probe boxes message-boxes 10000
+wait "$menu_pid" 2>/dev/null
+problems=
+[ "$(value boxes boxes)" = 1 ] || problems+=" $(value boxes boxes) message boxes"
+[ "$(value boxes box_caption)" = peepkin ] || problems+=" caption '$(value boxes box_caption)'"
+[ "$(value boxes box_text)" = "Can't \"Taskman.exe\" execute" ] || problems+=" text '$(value boxes box_text)'"
+[ "$(value boxes boxes_after)" = 0 ] || problems+=" another box after the first"
+if [ -z "$problems" ]; then pass task-list; else fail task-list "$problems"; fi
+
+# The About box comes from its template, opens under the eyes with its two texts,
+# and one click in it closes it (once: the eyes stay).
+probe about-menu menu up up return
+probe about about
+problems=
+[ "$(value about about)" = 1 ] || problems+=" no About box"
+[ "$(values about about_text | tr '\n' '|')" = "Peepkin 1.2: eyes that follow your mouse.|Copyright (C) the Peepkin developers.|" ] ||
+    problems+=" texts '$(values about about_text | tr '\n' '|')'"
+[ "$(value about about_below_eyes)" = 1 ] || problems+=" not right under the eyes"
+[ "$(value about eyes_enabled_meanwhile)" = 0 ] || problems+=" the eyes took input meanwhile"
+[ "$(value about about_closed)" = 1 ] || problems+=" a click did not close it"
+[ "$(value about eyes_foreground)" = 1 ] || problems+=" the eyes did not get the foreground back"
+copy_ended "$first" && problems+=" the eyes ended with the box"
+if [ -z "$problems" ]; then pass about; else fail about "$problems"; fi
+
+# A double-click glides the cursor onto the Start button and opens its menu.
+probe dbl double-click
+problems=
+[ "$(value dbl cursor)" = "$(value dbl button_centre)" ] ||
+    problems+=" cursor at $(value dbl cursor), button centre $(value dbl button_centre)"
+[ "$(value dbl start_menu)" = 1 ] || problems+=" the Start menu did not open"
+if [ -z "$problems" ]; then pass start-button; else fail start-button "$problems"; fi
+
+# The end of the session saves the position with "Wnd".
+probe eyes2 eyes 5000
+read -r l t _ <<<"$(value eyes2 rect)"
+probe endsession end-session
+if [ "$(value endsession agreed)" != 1 ]; then
+    fail end-session "the hidden window did not agree (owner=$(value endsession owner))"
+elif ! out=$(ini_read CALLBY=Wnd "POS=$l $t"); then
+    fail end-session "$out"
+else
+    pass end-session
+fi
+
+# Quit from the menu: the copy ends with 0, POS and CALLBY=App are written by the
+# system's profile functions and read back the same by the Linux INI engine.
+probe quit-menu menu up return
+failed_before_quit=$failed
+if ! wait_until 15 copy_ended "$first"; then
+    fail quit "still running after Quit"
+elif [ "$(copy_status "$first")" != 0 ]; then
+    fail quit "ended with $(copy_status "$first")"
+elif ! out=$(ini_read CALLBY=App "POS=$l $t" APPEARANCE=2 GOACTIVE=1); then
+    fail quit "$out"
+elif grep -aqx "POS=$l $t" "$ini"; then
+    echo "     (POS keeps its line feed)"
+elif grep -aqx "POS=$l $t"$'\r' "$ini"; then
+    # Windows keeps the value's line feed ("POS=x y\n\r\n"); Wine's profile code
+    # loses it when the next key is written, so the line then ends as any other.
+    echo "     (POS without its line feed: Wine's profile functions drop it on the next write)"
+else
+    fail quit "no POS line for $l $t: $(od -c "$ini" | head -5)"
+fi
+[ "$failed" -eq "$failed_before_quit" ] && pass quit
+
+# Settings written by the Linux INI engine are read by the Windows build, and the
+# pixels it shows are those the portable code composes: the open PinkSnow eyes
+# looking at the cursor, inside the program's shape, the desktop outside it.
+rm -f "$ini"
+"$work/ini_agree" write "$ini" APPEARANCE=4 GOACTIVE=0 'POS=300 200\n'
+start_copy
+third=$last_copy
+if ! probe eyes3 eyes 20000; then
+    fail linux-settings "no eyes window appeared"
+elif [ "$(value eyes3 rect)" != "300 200 335 217" ]; then
+    fail linux-settings "the eyes are at $(value eyes3 rect), not at 300 200"
+else
+    pass linux-settings
+fi
+probe pixels pixels 500 400 40
+if out=$("$work/frame_ref" "$work/out/pixels"); then pass pixels; else fail pixels "$out"; fi
+echo "     $out" | head -1
+probe quit3 menu up return
+wait_until 15 copy_ended "$third" || fail cleanup "the last copy did not quit"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,282 @@
+// The Windows resources (platform/win32/peepkin.rc) and the C++ tables of res/
+// describe the same menu, dialogs and string; this reads the .rc text and holds
+// the two together.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/framework/messages.h"
+#include "platform/framework/resources.h"
+
+namespace {
+
+// The tokens of resource-script text: quoted strings (with "" for a quote),
+// words, numbers and single punctuation characters. Comments and preprocessor
+// lines are dropped.
+struct Token {
+    enum class Kind { Word, String, Punct } kind;
+    std::string text;
+};
+
+std::vector<Token> Tokenize(const std::string& src) {
+    std::vector<Token> tokens;
+    size_t i = 0;
+    bool lineStart = true;
+    while (i < src.size()) {
+        const char c = src[i];
+        if (c == '\n') {
+            lineStart = true;
+            ++i;
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (lineStart && c == '#') {
+            while (i < src.size() && src[i] != '\n') ++i;
+        } else if (src.compare(i, 2, "//") == 0) {
+            while (i < src.size() && src[i] != '\n') ++i;
+        } else if (c == '"') {
+            std::string text;
+            for (++i; i < src.size(); ++i) {
+                if (src[i] == '"') {
+                    if (i + 1 < src.size() && src[i + 1] == '"') {
+                        text += '"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += src[i];
+            }
+            tokens.push_back({Token::Kind::String, text});
+            lineStart = false;
+        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') {
+            const size_t start = i++;
+            while (i < src.size() && (std::isalnum(static_cast<unsigned char>(src[i])) || src[i] == '_')) ++i;
+            tokens.push_back({Token::Kind::Word, src.substr(start, i - start)});
+            lineStart = false;
+        } else {
+            tokens.push_back({Token::Kind::Punct, std::string(1, c)});
+            ++i;
+            lineStart = false;
+        }
+    }
+    return tokens;
+}
+
+class Script {
+public:
+    explicit Script(std::vector<Token> tokens) : m_tokens(std::move(tokens)) {}
+
+    bool AtEnd() const { return m_pos >= m_tokens.size(); }
+    const Token& Peek() const { return m_tokens[m_pos]; }
+    bool PeekIs(const std::string& text) const { return !AtEnd() && Peek().text == text; }
+    Token Next() { return AtEnd() ? Token{Token::Kind::Punct, ""} : m_tokens[m_pos++]; }
+    void Skip(const std::string& text) {
+        if (PeekIs(text)) ++m_pos;
+    }
+    int Number() { return std::stoi(Next().text, nullptr, 0); }
+
+    // A style expression: names and numbers joined by '|'.
+    uint32_t Style() {
+        static const std::map<std::string, uint32_t> names = {
+            {"WS_POPUP", WS_POPUP},
+            {"WS_VISIBLE", WS_VISIBLE},
+            {"WS_CAPTION", WS_CAPTION},
+            {"DS_MODALFRAME", DS_MODALFRAME},
+            {"DS_SETFONT", DS_SETFONT},
+            {"WS_EX_TOOLWINDOW", WS_EX_TOOLWINDOW},
+            {"WS_EX_STATICEDGE", WS_EX_STATICEDGE},
+        };
+        uint32_t style = 0;
+        do {
+            const std::string word = Next().text;
+            const auto it = names.find(word);
+            style |= it != names.end() ? it->second : static_cast<uint32_t>(std::stoul(word, nullptr, 0));
+            if (!PeekIs("|")) break;
+            Next();
+        } while (true);
+        return style;
+    }
+
+    // Rows of a menu up to the END that closes them.
+    std::vector<CMenuTemplateItem> MenuRows() {
+        std::vector<CMenuTemplateItem> rows;
+        Skip("BEGIN");
+        while (!AtEnd() && !PeekIs("END")) {
+            const std::string word = Next().text;
+            CMenuTemplateItem row;
+            if (word == "POPUP") {
+                row.kind = CMenuTemplateItem::Kind::Popup;
+                row.text = Next().text;
+                row.children = MenuRows();
+            } else if (word == "MENUITEM" && PeekIs("SEPARATOR")) {
+                Next();
+                row.kind = CMenuTemplateItem::Kind::Separator;
+            } else if (word == "MENUITEM") {
+                row.text = Next().text;
+                Skip(",");
+                row.id = static_cast<UINT>(Number());
+            } else {
+                ADD_FAILURE() << "unexpected " << word << " in a menu";
+                break;
+            }
+            rows.push_back(std::move(row));
+        }
+        Skip("END");
+        return rows;
+    }
+
+    CDialogTemplate Dialog(int id) {
+        CDialogTemplate d;
+        d.id = id;
+        int v[4];
+        for (int& n : v) {
+            n = Number();
+            Skip(",");
+        }
+        d.rcDlu = {v[0], v[1], v[0] + v[2], v[1] + v[3]};
+        while (!AtEnd() && !PeekIs("BEGIN")) {
+            const std::string word = Next().text;
+            if (word == "STYLE")
+                d.style = Style();
+            else if (word == "EXSTYLE")
+                d.exStyle = Style();
+            else if (word == "CAPTION")
+                d.caption = Next().text;
+            else if (word == "FONT") {
+                d.nFontPoints = Number();
+                Skip(",");
+                d.fontName = Next().text;
+            }
+        }
+        Skip("BEGIN");
+        while (!AtEnd() && !PeekIs("END")) {
+            const std::string word = Next().text;
+            if (word != "LTEXT") {
+                ADD_FAILURE() << "unexpected control " << word << " in dialog " << id;
+                break;
+            }
+            CStaticTextTemplate text;
+            text.text = Next().text;
+            Skip(",");
+            Number();  // the control's id
+            int r[4];
+            for (int& n : r) {
+                Skip(",");
+                n = Number();
+            }
+            text.rcDlu = {r[0], r[1], r[0] + r[2], r[1] + r[3]};
+            d.texts.push_back(text);
+        }
+        Skip("END");
+        return d;
+    }
+
+private:
+    std::vector<Token> m_tokens;
+    size_t m_pos = 0;
+};
+
+struct Resources {
+    std::map<int, std::vector<CMenuTemplateItem>> menus;
+    std::map<int, CDialogTemplate> dialogs;
+    std::map<int, std::string> strings;
+};
+
+Resources ReadResources() {
+    const auto path = std::filesystem::path(__FILE__).parent_path() / "../../platform/win32/peepkin.rc";
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << "cannot read " << path;
+    std::stringstream text;
+    text << in.rdbuf();
+    Script rc(Tokenize(text.str()));
+    Resources res;
+    while (!rc.AtEnd()) {
+        const Token t = rc.Next();
+        if (t.text == "LANGUAGE") {
+            rc.Next(), rc.Skip(","), rc.Next();
+        } else if (t.text == "STRINGTABLE") {
+            rc.Skip("BEGIN");
+            while (!rc.AtEnd() && !rc.PeekIs("END")) {
+                const int id = rc.Number();
+                rc.Skip(",");
+                res.strings[id] = rc.Next().text;
+            }
+            rc.Skip("END");
+        } else if (t.kind == Token::Kind::Word && std::isdigit(static_cast<unsigned char>(t.text[0]))) {
+            const int id = std::stoi(t.text);
+            const std::string type = rc.Next().text;
+            if (type == "MENU")
+                res.menus[id] = rc.MenuRows();
+            else if (type == "DIALOGEX" || type == "DIALOG")
+                res.dialogs[id] = rc.Dialog(id);
+            else
+                ADD_FAILURE() << "unexpected resource type " << type;
+        } else {
+            ADD_FAILURE() << "unexpected " << t.text << " at the top of the script";
+        }
+    }
+    return res;
+}
+
+void ExpectSameRows(const std::vector<CMenuTemplateItem>& rc, const std::vector<CMenuTemplateItem>& table,
+                    const std::string& where) {
+    ASSERT_EQ(rc.size(), table.size()) << where;
+    for (size_t i = 0; i < rc.size(); ++i) {
+        const std::string at = where + "/" + std::to_string(i);
+        EXPECT_EQ(rc[i].kind, table[i].kind) << at;
+        EXPECT_EQ(rc[i].text, table[i].text) << at;
+        EXPECT_EQ(rc[i].id, table[i].id) << at;
+        ExpectSameRows(rc[i].children, table[i].children, at + " " + table[i].text);
+    }
+}
+
+TEST(WindowsResources, MenuMatchesTheTable) {
+    const Resources res = ReadResources();
+    ASSERT_TRUE(res.menus.count(IDR_CONTEXTMENU));
+    const CMenuTemplate* table = FindMenuTemplate(IDR_CONTEXTMENU);
+    ASSERT_NE(table, nullptr);
+    ExpectSameRows(res.menus.at(IDR_CONTEXTMENU), table->bar, "menu 141");
+}
+
+TEST(WindowsResources, DialogsMatchTheTables) {
+    const Resources res = ReadResources();
+    for (int id : {IDD_EYES, IDD_ABOUT}) {
+        SCOPED_TRACE("dialog " + std::to_string(id));
+        ASSERT_TRUE(res.dialogs.count(id));
+        const CDialogTemplate& rc = res.dialogs.at(id);
+        const CDialogTemplate* table = FindDialogTemplate(id);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(rc.rcDlu, table->rcDlu);
+        EXPECT_EQ(rc.style, table->style);
+        EXPECT_EQ(rc.exStyle, table->exStyle);
+        EXPECT_EQ(rc.caption, table->caption);
+        EXPECT_EQ(rc.nFontPoints, table->nFontPoints);
+        EXPECT_EQ(rc.fontName, table->fontName);
+        ASSERT_EQ(rc.texts.size(), table->texts.size());
+        for (size_t i = 0; i < rc.texts.size(); ++i) {
+            EXPECT_EQ(rc.texts[i].text, table->texts[i].text) << "text " << i;
+            EXPECT_EQ(rc.texts[i].rcDlu, table->texts[i].rcDlu) << "text " << i;
+        }
+    }
+}
+
+TEST(WindowsResources, StringsMatchTheTable) {
+    const Resources res = ReadResources();
+    ASSERT_FALSE(res.strings.empty());
+    for (const auto& [id, text] : res.strings) {
+        const char* table = FindString(id);
+        ASSERT_NE(table, nullptr) << "string " << id << " is only in the .rc";
+        EXPECT_EQ(text, table) << "string " << id;
+    }
+    EXPECT_TRUE(res.strings.count(IDS_EYES_TITLE));
+}
+
+}  // namespace
