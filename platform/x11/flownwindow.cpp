@@ -1,0 +1,170 @@
+#include "platform/x11/flownwindow.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+
+#include "platform/x11/x11desktop.h"
+
+namespace {
+
+// How long after our own move a notice of another place counts as a late echo
+// of an earlier move rather than a move by the window manager.
+constexpr uint32_t kEchoWindowMs = 300;
+
+int ShiftOf(unsigned long mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) mask >>= 1, ++shift;
+    return shift;
+}
+
+// One 8-bit channel placed into a visual's colour mask.
+unsigned long Channel(uint32_t value8, unsigned long mask) {
+    const int shift = ShiftOf(mask);
+    const unsigned long max = mask >> shift;
+    return ((value8 * max + 127) / 255) << shift;
+}
+
+}  // namespace
+
+CFlOwnWindow::CFlOwnWindow(CX11Desktop& desktop, HWND hwnd, const CRect& rc, const char* title, bool bPicture)
+    : Fl_Window(rc.left, rc.top, rc.Width() > 0 ? rc.Width() : 1, rc.Height() > 0 ? rc.Height() : 1, title),
+      m_desktop(desktop),
+      m_hwnd(hwnd),
+      m_bPicture(bPicture),
+      m_rcPlaced(rc) {
+    if (m_bPicture) {
+        box(FL_NO_BOX);
+        border(0);
+    }
+    force_position(1);
+    callback(
+        [](Fl_Widget*, void* data) {
+            auto* self = static_cast<CFlOwnWindow*>(data);
+            self->m_desktop.OnCloseRequest(self->m_hwnd);
+        },
+        this);
+}
+
+CFlOwnWindow::~CFlOwnWindow() {
+    Fl::remove_timeout(Recheck, this);
+    if (m_gc != nullptr) XFreeGC(fl_display, m_gc);
+}
+
+int CFlOwnWindow::handle(int event) {
+    switch (event) {
+        case FL_PUSH:
+        case FL_RELEASE:
+        case FL_DRAG:
+        case FL_MOVE:
+            m_desktop.OnMouse(m_hwnd, event, Fl::event_button(),
+                              CPoint{Fl::event_x_root(), Fl::event_y_root()});
+            return 1;
+        case FL_ENTER:
+        case FL_LEAVE:
+        case FL_FOCUS:
+        case FL_UNFOCUS: return 1;
+        case FL_KEYDOWN:
+        case FL_KEYUP: m_desktop.OnKey(m_hwnd, event == FL_KEYDOWN, Fl::event_key()); return 1;
+        case FL_SHORTCUT: return 1;  // Escape is the program's to handle, not FLTK's close
+        default: return Fl_Window::handle(event);
+    }
+}
+
+void CFlOwnWindow::draw() {
+    if (m_bPicture) {
+        if (const COwnWindow* w = m_desktop.Own(m_hwnd)) PutPicture(w->picture);
+    } else {
+        Fl_Window::draw();
+    }
+    m_desktop.OnExposed(m_hwnd);
+}
+
+void CFlOwnWindow::resize(int x, int y, int w, int h) {
+    if (m_bPlacing) {
+        Fl_Window::resize(x, y, w, h);
+        return;
+    }
+    // A notice from the window system (FLTK does not echo it back to the server).
+    Fl_Window::resize(x, y, w, h);
+    if (x == m_rcPlaced.left && y == m_rcPlaced.top) return;
+    const uint32_t since = static_cast<uint32_t>(m_desktop.TickCount() - m_placedTick);
+    if (since < kEchoWindowMs) {
+        // Most likely the echo of a move we made since: keep our own idea of the place.
+        this->x(m_rcPlaced.left);
+        this->y(m_rcPlaced.top);
+        // If the window manager really put it elsewhere, a look later tells.
+        Fl::remove_timeout(Recheck, this);
+        Fl::add_timeout((kEchoWindowMs + 50) / 1000.0, Recheck, this);
+        return;
+    }
+    Accept(x, y, w, h);
+}
+
+void CFlOwnWindow::Accept(int x, int y, int w, int h) {
+    m_rcPlaced = {x, y, x + w, y + h};
+    this->x(x);
+    this->y(y);
+    m_desktop.OnMovedByWindowManager(m_hwnd, x, y);
+}
+
+void CFlOwnWindow::Recheck(void* data) {
+    auto* self = static_cast<CFlOwnWindow*>(data);
+    const Window xid = fl_xid(self);
+    if (xid == 0) return;
+    if (static_cast<uint32_t>(self->m_desktop.TickCount() - self->m_placedTick) < kEchoWindowMs) {
+        Fl::add_timeout((kEchoWindowMs + 50) / 1000.0, Recheck, data);
+        return;
+    }
+    XWindowAttributes attrs;
+    int x = 0, y = 0;
+    Window child = None;
+    if (XGetWindowAttributes(fl_display, xid, &attrs) == 0 ||
+        !XTranslateCoordinates(fl_display, xid, attrs.root, 0, 0, &x, &y, &child))
+        return;
+    if (x != self->m_rcPlaced.left || y != self->m_rcPlaced.top)
+        self->Accept(x, y, attrs.width, attrs.height);
+}
+
+void CFlOwnWindow::Place(const CRect& rc) {
+    m_rcPlaced = rc;
+    m_placedTick = m_desktop.TickCount();
+    m_bPlacing = true;
+    Fl_Window::resize(rc.left, rc.top, rc.Width(), rc.Height());
+    m_bPlacing = false;
+    if (shown()) XFlush(fl_display);
+}
+
+void CFlOwnWindow::PutPicture(const CSurface& picture) {
+    const Window xid = fl_xid(this);
+    if (xid == 0 || picture.IsEmpty()) return;
+    Display* dpy = fl_display;
+    if (m_gc == nullptr) m_gc = XCreateGC(dpy, xid, 0, nullptr);
+    // FLTK makes its windows with this visual.
+    Visual* visual = fl_visual->visual;
+    XImage* image =
+        XCreateImage(dpy, visual, static_cast<unsigned>(fl_visual->depth), ZPixmap, 0, nullptr,
+                     static_cast<unsigned>(picture.Width()), static_cast<unsigned>(picture.Height()), 32, 0);
+    if (image == nullptr) return;
+    image->data =
+        static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * picture.Height()));
+    if (image->data == nullptr) {
+        XDestroyImage(image);
+        return;
+    }
+    // The picture's exact pixels, in whatever layout the visual has.
+    for (int32_t y = 0; y < picture.Height(); ++y) {
+        for (int32_t x = 0; x < picture.Width(); ++x) {
+            const CColor c = picture.Color(x, y);
+            XPutPixel(image, x, y,
+                      Channel(c.r, visual->red_mask) | Channel(c.g, visual->green_mask) |
+                          Channel(c.b, visual->blue_mask));
+        }
+    }
+    XPutImage(dpy, xid, m_gc, image, 0, 0, 0, 0, static_cast<unsigned>(picture.Width()),
+              static_cast<unsigned>(picture.Height()));
+    XDestroyImage(image);  // frees the pixel buffer too
+    XFlush(dpy);
+}

@@ -1,0 +1,343 @@
+// Any window, the program's own or another program's, through EWMH and ICCCM,
+// and the stand-ins for the shell's windows.
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/framework/messages.h"
+#include "platform/x11/tasklistname.h"
+#include "platform/x11/x11desktop.h"
+
+extern char** environ;
+
+namespace {
+
+// The Start button is no window of its own on X: one handle stands for the
+// square at the start end of the taskbar.
+char s_startButton;
+const HWND kStartButton = reinterpret_cast<HWND>(&s_startButton);
+
+// A close request to another program is followed up this long at most, even when
+// the caller would wait for ever.
+constexpr uint32_t kMaxCloseWaitMs = 10000;
+
+constexpr long kStaticGravity = 10;
+constexpr long kMoveResizeAll = (1 << 8) | (1 << 9) | (1 << 10) | (1 << 11);
+constexpr long kSourcePager = 2;
+
+// Every managed top-level window, topmost first; docks are not always in the
+// window manager's client list, so the frames' children are searched as well.
+std::vector<Window> TopLevels(Display* dpy, const CXProps& props) {
+    std::vector<Window> out = props.ClientsTopFirst();
+    Window root = DefaultRootWindow(dpy), parent = None, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(dpy, root, &root, &parent, &children, &n) == 0) return out;
+    for (unsigned i = n; i-- > 0;) {
+        out.push_back(children[i]);
+        Window r = None, p = None, *inner = nullptr;
+        unsigned m = 0;
+        if (XQueryTree(dpy, children[i], &r, &p, &inner, &m) != 0 && inner != nullptr) {
+            for (unsigned j = m; j-- > 0;) out.push_back(inner[j]);
+            XFree(inner);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return out;
+}
+
+}  // namespace
+
+// --- Shell stand-ins --------------------------------------------------------------
+
+Window CX11Desktop::Taskbar() const {
+    for (Window w : TopLevels(m_dpy, m_props)) {
+        if (m_props.HasAtom(w, m_atoms.netWmWindowType, m_atoms.netTypeDock)) {
+            m_taskbar = w;
+            return w;
+        }
+    }
+    return None;
+}
+
+Window CX11Desktop::DesktopTypeWindow() const {
+    for (Window w : TopLevels(m_dpy, m_props))
+        if (m_props.HasAtom(w, m_atoms.netWmWindowType, m_atoms.netTypeDesktop)) return w;
+    return None;
+}
+
+Window CX11Desktop::TaskListWindow() const {
+    for (Window w : m_props.ClientsTopFirst())
+        if (m_props.ClassIs(w, kTaskListWindowClass)) return w;
+    return None;
+}
+
+// The square at the taskbar's start end: the left end of a horizontal panel, the
+// top of a vertical one.
+CRect CX11Desktop::StartButtonRect() const {
+    const CRect r = m_props.FrameRect(m_taskbar);
+    if (r.Width() >= r.Height()) return {r.left, r.top, r.left + r.Height(), r.bottom};
+    return {r.left, r.top, r.right, r.top + r.Width()};
+}
+
+// A real click, so that whatever the panel keeps there reacts as to the user's
+// own; press and release, so that a menu it opens stays open.
+void CX11Desktop::ClickStartButton() {
+    const CRect r = StartButtonRect();
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    ReleaseCapture();
+    XTestFakeMotionEvent(m_dpy, -1, r.left + r.Width() / 2, r.top + r.Height() / 2, CurrentTime);
+    XTestFakeButtonEvent(m_dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_dpy, 1, False, CurrentTime);
+    XFlush(m_dpy);
+}
+
+bool CX11Desktop::CloseOtherWindow(Window w, uint32_t timeoutMs) {
+    if (!m_props.Exists(w)) return true;
+    Atom* protocols = nullptr;
+    int n = 0;
+    bool deleteWindow = false;
+    if (XGetWMProtocols(m_dpy, w, &protocols, &n) != 0) {
+        for (int i = 0; i < n; ++i) deleteWindow = deleteWindow || protocols[i] == m_atoms.wmDeleteWindow;
+        XFree(protocols);
+    }
+    if (deleteWindow) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w;
+        ev.xclient.message_type = m_atoms.wmProtocols;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(m_atoms.wmDeleteWindow);
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_dpy, w, False, NoEventMask, &ev);
+        XFlush(m_dpy);
+    } else {
+        m_props.SendToRoot(w, m_atoms.netCloseWindow, CurrentTime, kSourcePager);
+    }
+    // Handled when the window is gone or withdrawn.
+    const uint32_t limit = timeoutMs < kMaxCloseWaitMs ? timeoutMs : kMaxCloseWaitMs;
+    for (const uint32_t start = TickCount();;) {
+        XWindowAttributes attrs;
+        if (XGetWindowAttributes(m_dpy, w, &attrs) == 0) return true;
+        if (attrs.map_state == IsUnmapped && m_props.Longs(w, m_atoms.wmState, m_atoms.wmState).empty())
+            return true;
+        if (TickCount() - start >= limit) return false;
+        SleepMs(10);
+    }
+}
+
+bool CX11Desktop::ShellOpen(const std::string& file) {
+    if (file != "taskman.exe") return false;
+    // Our own task list, installed beside the program, started without a shell.
+    const std::string module = ModuleFileName();
+    const std::string path = module.substr(0, module.find_last_of('/') + 1) + "peepkin-tasklist";
+    // Nobody waits for the helper: it must not stay behind as a zombie.
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sa.sa_flags = SA_NOCLDWAIT;
+    sigaction(SIGCHLD, &sa, nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGCHLD);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGHUP);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    return rc == 0;
+}
+
+// --- Any window ---------------------------------------------------------------------
+
+HWND CX11Desktop::FindTopLevel(const char* className, const char* title) {
+    if (className != nullptr) {
+        if (std::strcmp(className, "Shell_TrayWnd") == 0) return HandleOf(Taskbar());
+        if (std::strcmp(className, "Progman") == 0) return HandleOf(DesktopTypeWindow());
+        if (std::strcmp(className, "Tray Volume") == 0) return nullptr;
+        if (std::strcmp(className, "MSTaskSwWClass") == 0) return HandleOf(TaskListWindow());
+    }
+    for (HWND h : m_order) {
+        const COwnWindow* w = Own(h);
+        if ((className == nullptr || w->className == className) && (title == nullptr || w->title == title))
+            return h;
+    }
+    for (Window x : m_props.ClientsTopFirst()) {
+        const HWND h = HandleOf(x);
+        if (Own(h) != nullptr) continue;
+        if (className != nullptr && !m_props.ClassIs(x, className)) continue;
+        if (title != nullptr && m_props.Title(x) != title) continue;
+        return h;
+    }
+    return nullptr;
+}
+
+HWND CX11Desktop::ForegroundWindow() { return HandleOf(m_props.WindowProp(m_root, m_atoms.netActiveWindow)); }
+
+bool CX11Desktop::SetForeground(HWND hwnd) {
+    if (hwnd == nullptr || hwnd == kStartButton) return false;
+    const Window xid = XidOf(hwnd);
+    // The desktop takes no focus on X; asking for it would close a menu the
+    // panel has just opened.
+    if (xid == None || xid == m_root) return xid == m_root;
+    m_props.Activate(xid);
+    return true;
+}
+
+HWND CX11Desktop::DesktopWindow() { return HandleOf(m_root); }
+
+HWND CX11Desktop::RelatedWindow(HWND hwnd, UINT relation) {
+    if (const COwnWindow* w = Own(hwnd)) return relation == GW_OWNER ? w->owner : nullptr;
+    if (hwnd == kStartButton || hwnd == nullptr) return nullptr;
+    const Window xid = XidOf(hwnd);
+    if (relation == GW_OWNER) {
+        Window owner = None;
+        if (XGetTransientForHint(m_dpy, xid, &owner) == 0 || owner == None) return nullptr;
+        return HandleOf(owner);  // the root too: a transient of its whole group
+    }
+    if (relation == GW_CHILD && xid != None &&
+        m_props.HasAtom(xid, m_atoms.netWmWindowType, m_atoms.netTypeDock)) {
+        m_taskbar = xid;
+        return kStartButton;
+    }
+    return nullptr;
+}
+
+bool CX11Desktop::IsVisible(HWND hwnd) {
+    if (const COwnWindow* w = Own(hwnd)) return w->bVisible;
+    const Window xid = hwnd == kStartButton ? m_taskbar : XidOf(hwnd);
+    if (xid == m_root) return true;
+    XWindowAttributes attrs;
+    if (xid == None || XGetWindowAttributes(m_dpy, xid, &attrs) == 0) return false;
+    if (attrs.map_state == IsViewable) return true;
+    // A minimised window is still a visible one, as on the program's home platform.
+    const auto state = m_props.Longs(xid, m_atoms.wmState, m_atoms.wmState);
+    return !state.empty() && state[0] == IconicState;
+}
+
+uint32_t CX11Desktop::ExStyle(HWND hwnd) {
+    if (const COwnWindow* w = Own(hwnd)) return w->exStyle;
+    if (hwnd == kStartButton) return 0;
+    const Window xid = XidOf(hwnd);
+    for (unsigned long type : m_props.Longs(xid, m_atoms.netWmWindowType, XA_ATOM)) {
+        const Atom a = static_cast<Atom>(type);
+        if (a == m_atoms.netTypeUtility || a == m_atoms.netTypeToolbar || a == m_atoms.netTypeMenu ||
+            a == m_atoms.netTypeSplash || a == m_atoms.netTypeNotification)
+            return WS_EX_TOOLWINDOW;
+    }
+    return 0;
+}
+
+std::string CX11Desktop::WindowText(HWND hwnd) {
+    if (const COwnWindow* w = Own(hwnd)) return w->title;
+    if (hwnd == kStartButton) return "Start";
+    return m_props.Title(XidOf(hwnd));
+}
+
+CRect CX11Desktop::WindowRect(HWND hwnd) {
+    if (const COwnWindow* w = Own(hwnd)) return FrameOf(*w);
+    if (hwnd == kStartButton) return StartButtonRect();
+    const Window xid = XidOf(hwnd);
+    if (xid == m_root)
+        return {0, 0, DisplayWidth(m_dpy, DefaultScreen(m_dpy)), DisplayHeight(m_dpy, DefaultScreen(m_dpy))};
+    return m_props.FrameRect(xid);
+}
+
+// The side border's thickness is the frame; the rest of the top is the caption.
+CCaptionMetrics CX11Desktop::CaptionMetrics(HWND hwnd) {
+    CFrameExtents e;
+    if (const COwnWindow* w = Own(hwnd))
+        e = ExtentsOf(*w);
+    else if (hwnd != kStartButton)
+        e = m_props.Extents(XidOf(hwnd));
+    return {e.left, e.top - e.left};
+}
+
+bool CX11Desktop::GetPlacement(HWND hwnd, CWindowPlacement& placement) {
+    placement.flags = 0;
+    if (const COwnWindow* w = Own(hwnd)) {
+        placement.showCmd = w->bVisible ? SW_SHOWNORMAL : SW_HIDE;
+        placement.rcNormalPosition = FrameOf(*w);
+        return true;
+    }
+    const Window xid = XidOf(hwnd);
+    if (hwnd == kStartButton || !m_props.Exists(xid)) return false;
+    if (m_props.HasAtom(xid, m_atoms.netWmState, m_atoms.netWmStateHidden))
+        placement.showCmd = SW_SHOWMINIMIZED;
+    else if (m_props.HasAtom(xid, m_atoms.netWmState, m_atoms.netWmStateMaxVert) &&
+             m_props.HasAtom(xid, m_atoms.netWmState, m_atoms.netWmStateMaxHorz))
+        placement.showCmd = SW_SHOWMAXIMIZED;
+    else
+        placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = m_props.FrameRect(xid);
+    return true;
+}
+
+bool CX11Desktop::SetPlacement(HWND hwnd, const CWindowPlacement& placement) {
+    const CRect& r = placement.rcNormalPosition;
+    if (Own(hwnd) != nullptr) {
+        SetWindowPos(hwnd, ZPlace::Unchanged, r.left, r.top, r.Width(), r.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return true;
+    }
+    const Window xid = XidOf(hwnd);
+    if (hwnd == kStartButton || !m_props.Exists(xid)) return false;
+    // The normal rectangle is the restored one: a maximised window is restored first.
+    m_props.ChangeState(xid, false, m_atoms.netWmStateMaxVert, m_atoms.netWmStateMaxHorz);
+    const CFrameExtents e = m_props.Extents(xid);
+    m_props.SendToRoot(xid, m_atoms.netMoveResizeWindow,
+                       kStaticGravity | kMoveResizeAll | (kSourcePager << 12), r.left + e.left, r.top + e.top,
+                       r.Width() - e.left - e.right, r.Height() - e.top - e.bottom);
+    return true;
+}
+
+void CX11Desktop::ShowWindow(HWND hwnd, int cmd) {
+    if (COwnWindow* w = Own(hwnd)) {
+        if (cmd == SW_HIDE)
+            Hide(*w);
+        else
+            Show(*w, true);
+        return;
+    }
+    const Window xid = XidOf(hwnd);
+    if (hwnd == kStartButton || xid == None || xid == m_root || cmd == SW_HIDE) return;
+    if (cmd == SW_SHOWNORMAL)
+        m_props.ChangeState(xid, false, m_atoms.netWmStateMaxVert, m_atoms.netWmStateMaxHorz);
+    // Activation maps a minimised window again.
+    if (cmd != SW_SHOWMINIMIZED) m_props.Activate(xid);
+}
+
+bool CX11Desktop::SendToOtherProgram(HWND hwnd, UINT message, WPARAM, LPARAM, uint32_t timeoutMs,
+                                     LRESULT* result) {
+    if (result != nullptr) *result = 0;
+    if (hwnd == kStartButton && message == WM_LBUTTONDOWN) {
+        ClickStartButton();
+        return true;
+    }
+    if (message == WM_CLOSE && hwnd != kStartButton && hwnd != nullptr)
+        return CloseOtherWindow(XidOf(hwnd), timeoutMs);
+    return false;
+}
+
+// --- Cursor -------------------------------------------------------------------------
+
+CPoint CX11Desktop::CursorPos() {
+    Window root = None, child = None;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(m_dpy, m_root, &root, &child, &rx, &ry, &wx, &wy, &mask);
+    return {rx, ry};
+}
+
+void CX11Desktop::SetCursorPos(int32_t x, int32_t y) {
+    XWarpPointer(m_dpy, None, m_root, 0, 0, 0, 0, x, y);
+    XFlush(m_dpy);
+}

@@ -1,0 +1,378 @@
+// The program's own windows on X: the hidden owner, the shaped borderless eyes,
+// and captioned dialogs.
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <time.h>
+
+#include <algorithm>
+
+#include "platform/framework/messages.h"
+#include "platform/framework/wnd.h"
+#include "platform/x11/flownwindow.h"
+#include "platform/x11/x11desktop.h"
+
+namespace {
+
+constexpr int kDialogFontPixels = 12;  // the template's 9 points at 96 dots per inch
+constexpr const char* kWindowClass = "peepkin";
+
+// Dialog units to pixels, from the dialog font's average character width and height.
+struct CDialogUnits {
+    int32_t baseX = 6;
+    int32_t baseY = 12;
+
+    int32_t X(int32_t dlu) const { return static_cast<int32_t>((int64_t{dlu} * baseX + 2) / 4); }
+    int32_t Y(int32_t dlu) const { return static_cast<int32_t>((int64_t{dlu} * baseY + 4) / 8); }
+};
+
+CDialogUnits DialogUnits() {
+    static const CDialogUnits units = [] {
+        CDialogUnits u;
+        fl_font(FL_HELVETICA, kDialogFontPixels);
+        const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        const auto width = static_cast<int32_t>(fl_width(letters));
+        u.baseX = std::max<int32_t>(1, (width / 26 + 1) / 2);
+        u.baseY = std::max<int32_t>(1, fl_height());
+        return u;
+    }();
+    return units;
+}
+
+}  // namespace
+
+COwnWindow* CX11Desktop::Own(HWND hwnd) const {
+    auto it = m_windows.find(hwnd);
+    return it == m_windows.end() ? nullptr : it->second.get();
+}
+
+Window CX11Desktop::XidOf(HWND hwnd) const {
+    if (const COwnWindow* w = Own(hwnd)) return w->fl ? fl_xid(w->fl.get()) : w->hiddenXid;
+    return static_cast<Window>(reinterpret_cast<uintptr_t>(hwnd));
+}
+
+HWND CX11Desktop::HandleOf(Window xid) const {
+    if (xid == None) return nullptr;
+    for (const auto& [h, w] : m_windows)
+        if ((w->fl && fl_xid(w->fl.get()) == xid) || (w->hiddenXid != None && w->hiddenXid == xid)) return h;
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(xid));
+}
+
+HWND CX11Desktop::CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) {
+    auto owned = std::make_unique<COwnWindow>();
+    COwnWindow& w = *owned;
+    const HWND h = reinterpret_cast<HWND>(owned.get());
+    w.wnd = &wnd;
+    w.className = spec.className;
+    w.title = spec.title;
+    w.style = spec.style;
+    w.exStyle = spec.exStyle;
+    w.owner = spec.owner;
+
+    if (spec.style & WS_CAPTION)
+        w.kind = COwnWindow::Kind::Captioned;
+    else if (spec.dialog != nullptr || (spec.style & WS_POPUP))
+        w.kind = COwnWindow::Kind::Popup;
+    else
+        w.kind = COwnWindow::Kind::Hidden;
+
+    CRect rc = spec.rect;
+    if (spec.dialog != nullptr) {
+        // A template's size is that of the client area.
+        const CDialogUnits du = DialogUnits();
+        const CRect& t = spec.dialog->rcDlu;
+        rc = {du.X(t.left), du.Y(t.top), du.X(t.left) + du.X(t.Width()), du.Y(t.top) + du.Y(t.Height())};
+    } else if (w.kind == COwnWindow::Kind::Captioned) {
+        const CFrameExtents e = DecorationEstimate();
+        rc = {rc.left + e.left, rc.top + e.top, rc.right - e.right, rc.bottom - e.bottom};
+    }
+    w.rcClient = rc;
+
+    if (w.kind == COwnWindow::Kind::Hidden) {
+        // Never mapped: it owns the other windows, leads their group and carries the
+        // program's name for the session.
+        w.hiddenXid = XCreateSimpleWindow(m_dpy, m_root, 0, 0, 1, 1, 0, 0, 0);
+        XStoreName(m_dpy, w.hiddenXid, spec.title.c_str());
+        XChangeProperty(m_dpy, w.hiddenXid, m_atoms.netWmName, m_atoms.utf8String, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(spec.title.data()),
+                        static_cast<int>(spec.title.size()));
+        XClassHint hint{const_cast<char*>(kWindowClass), const_cast<char*>("Peepkin")};
+        XSetClassHint(m_dpy, w.hiddenXid, &hint);
+        XChangeProperty(m_dpy, w.hiddenXid, m_atoms.wmClientLeader, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&w.hiddenXid), 1);
+    } else {
+        Fl_Group::current(nullptr);
+        const bool picture = w.kind == COwnWindow::Kind::Popup;
+        w.fl = std::make_unique<CFlOwnWindow>(*this, h, rc, nullptr, picture);
+        w.fl->copy_label(spec.title.c_str());
+        w.fl->xclass(kWindowClass);
+        if (!picture) {
+            w.fl->size_range(rc.Width(), rc.Height(), rc.Width(), rc.Height());
+            if (spec.dialog != nullptr) {
+                const CDialogUnits du = DialogUnits();
+                w.fl->begin();
+                for (const CStaticTextTemplate& text : spec.dialog->texts) {
+                    auto* box = new Fl_Box(du.X(text.rcDlu.left), du.Y(text.rcDlu.top),
+                                           du.X(text.rcDlu.Width()), du.Y(text.rcDlu.Height()));
+                    box->copy_label(text.text.c_str());
+                    box->labelsize(kDialogFontPixels);
+                    box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+                }
+                w.fl->end();
+            }
+        }
+    }
+
+    m_windows[h] = std::move(owned);
+    m_order.push_back(h);
+    wnd.Attach(h);
+
+    const LRESULT created = spec.dialog != nullptr
+                                ? wnd.WindowProc(WM_INITDIALOG, 0, 0)
+                                : wnd.WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(&spec));
+    if (created == -1 && spec.dialog == nullptr) {
+        DestroyOwnWindow(h);
+        return nullptr;
+    }
+    COwnWindow* still = Own(h);
+    if (still == nullptr) return nullptr;
+    if (spec.style & WS_VISIBLE) Show(*still, true);
+    return h;
+}
+
+void CX11Desktop::DestroyOwnWindow(HWND hwnd) {
+    COwnWindow* w = Own(hwnd);
+    if (w == nullptr) return;
+    if (w->wnd != nullptr) w->wnd->WindowProc(WM_DESTROY, 0, 0);
+    if (m_hCapture == hwnd) ReleaseCapture();
+    if (m_hActive == hwnd) m_hActive = nullptr;
+    std::erase_if(m_timers, [&](const CTimer& t) { return t.hwnd == hwnd; });
+    std::erase_if(m_input, [&](const CMsg& m) { return m.hwnd == hwnd; });
+    std::erase_if(m_sent, [&](const CMsg& m) { return m.hwnd == hwnd; });
+    CWnd* wnd = w->wnd;
+    if (w->fl) w->fl->hide();
+    if (w->hiddenXid != None) XDestroyWindow(m_dpy, w->hiddenXid);
+    XFlush(m_dpy);
+    m_windows.erase(hwnd);  // deletes the FLTK window with it
+    std::erase(m_order, hwnd);
+    if (wnd != nullptr) wnd->Detach();
+}
+
+void CX11Desktop::SetWindowText(HWND hwnd, const std::string& text) {
+    COwnWindow* w = Own(hwnd);
+    if (w == nullptr) return;
+    w->title = text;
+    if (w->fl) {
+        w->fl->copy_label(text.c_str());
+    } else if (w->hiddenXid != None) {
+        XStoreName(m_dpy, w->hiddenXid, text.c_str());
+        XChangeProperty(m_dpy, w->hiddenXid, m_atoms.netWmName, m_atoms.utf8String, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    }
+    XFlush(m_dpy);
+}
+
+CFrameExtents CX11Desktop::ExtentsOf(const COwnWindow& w) const {
+    if (w.kind != COwnWindow::Kind::Captioned) return {};
+    if (w.fl && w.fl->shown()) {
+        const auto v = m_props.Longs(fl_xid(w.fl.get()), m_atoms.netFrameExtents, XA_CARDINAL);
+        if (v.size() >= 4)
+            return {static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
+                    static_cast<int32_t>(v[3])};
+    }
+    return DecorationEstimate();
+}
+
+// The frame the window manager will draw around a fixed-size captioned window,
+// asked of it once with a window that is never shown.
+CFrameExtents CX11Desktop::DecorationEstimate() const {
+    if (m_decoration) return *m_decoration;
+    m_decoration = CFrameExtents{};
+    if (m_props.WindowProp(m_root, m_atoms.netSupportingWmCheck) == None) return *m_decoration;
+    const Window probe = XCreateSimpleWindow(m_dpy, m_root, 0, 0, 100, 40, 0, 0, 0);
+    XSelectInput(m_dpy, probe, PropertyChangeMask);
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = 100;
+    hints->min_height = hints->max_height = 40;
+    XSetWMNormalHints(m_dpy, probe, hints);
+    XFree(hints);
+    m_props.SendToRoot(probe, m_atoms.netRequestFrameExtents, 0);
+    // Half a second at most: a manager that does not answer gets no frame.
+    const timespec pause{0, 5000000L};
+    for (int i = 0; i < 100; ++i) {
+        XEvent ev;
+        if (XCheckTypedWindowEvent(m_dpy, probe, PropertyNotify, &ev) &&
+            ev.xproperty.atom == m_atoms.netFrameExtents)
+            break;
+        nanosleep(&pause, nullptr);
+    }
+    m_decoration = m_props.Extents(probe);
+    XDestroyWindow(m_dpy, probe);
+    XFlush(m_dpy);
+    return *m_decoration;
+}
+
+CRect CX11Desktop::FrameOf(const COwnWindow& w) const {
+    const CFrameExtents e = ExtentsOf(w);
+    const CRect& c = w.rcClient;
+    return {c.left - e.left, c.top - e.top, c.right + e.right, c.bottom + e.bottom};
+}
+
+void CX11Desktop::Show(COwnWindow& w, bool bActivate) {
+    if (!w.fl) return;  // the owner is never shown
+    const bool created = w.fl->shown();
+    w.fl->Place(w.rcClient);
+    w.fl->show();
+    const Window xid = fl_xid(w.fl.get());
+    if (!created && xid != 0) {
+        // What Windows gives an owned or tool window: no taskbar button, the
+        // owner's group, staying above the owner.
+        const COwnWindow* owner = Own(w.owner);
+        const Window ownerXid = XidOf(w.owner);
+        if (owner != nullptr && ownerXid != None) {
+            XSetTransientForHint(m_dpy, xid, ownerXid);
+            const Window leader = owner->hiddenXid != None ? owner->hiddenXid : ownerXid;
+            XChangeProperty(m_dpy, xid, m_atoms.wmClientLeader, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&leader), 1);
+        }
+        if (owner != nullptr || (w.exStyle & WS_EX_TOOLWINDOW))
+            m_props.ChangeState(xid, true, m_atoms.netWmStateSkipTaskbar, m_atoms.netWmStateSkipPager);
+        ApplyShape(w);
+        if (w.bTopMost) ApplyTopMost(w);
+    }
+    w.bVisible = true;
+    w.bInvalid = true;
+    if (bActivate && xid != 0) m_props.Activate(xid);
+    XFlush(m_dpy);
+}
+
+void CX11Desktop::Hide(COwnWindow& w) {
+    if (w.fl) w.fl->hide();
+    w.bVisible = false;
+    XFlush(m_dpy);
+}
+
+void CX11Desktop::ApplyShape(COwnWindow& w) {
+    if (!w.bHasShape || !w.fl || !w.fl->shown()) return;
+    const Window xid = fl_xid(w.fl.get());
+    const int32_t width = w.rcClient.Width(), height = w.rcClient.Height();
+    if (width <= 0 || height <= 0) return;
+    // An XBM bitmap: rows of bytes, least significant bit first.
+    const int32_t stride = (width + 7) / 8;
+    std::vector<char> bits(static_cast<size_t>(stride) * height, 0);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (w.shape.Contains(x, y))
+                bits[static_cast<size_t>(y) * stride + x / 8] |= static_cast<char>(1 << (x % 8));
+    const Pixmap mask = XCreateBitmapFromData(m_dpy, xid, bits.data(), static_cast<unsigned>(width),
+                                              static_cast<unsigned>(height));
+    XShapeCombineMask(m_dpy, xid, ShapeBounding, 0, 0, mask, ShapeSet);
+    XShapeCombineMask(m_dpy, xid, ShapeInput, 0, 0, mask, ShapeSet);
+    XFreePixmap(m_dpy, mask);
+    XFlush(m_dpy);
+}
+
+void CX11Desktop::ApplyTopMost(COwnWindow& w) {
+    if (!w.fl || !w.fl->shown()) return;
+    m_props.ChangeState(fl_xid(w.fl.get()), w.bTopMost, m_atoms.netWmStateAbove);
+}
+
+void CX11Desktop::SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                               UINT flags) {
+    COwnWindow* w = Own(hwnd);
+    if (w == nullptr) return;
+    const CFrameExtents e = ExtentsOf(*w);
+    CRect client = w->rcClient;
+    if (!(flags & SWP_NOSIZE)) {
+        client.right = client.left + std::max<int32_t>(1, cx - e.left - e.right);
+        client.bottom = client.top + std::max<int32_t>(1, cy - e.top - e.bottom);
+    }
+    bool moved = false;
+    if (!(flags & SWP_NOMOVE)) {
+        const int32_t nx = x + e.left, ny = y + e.top;
+        moved = nx != client.left || ny != client.top;
+        client = {nx, ny, nx + client.Width(), ny + client.Height()};
+    }
+    const bool resized = client.Width() != w->rcClient.Width() || client.Height() != w->rcClient.Height();
+    w->rcClient = client;
+    if (w->fl && (moved || resized)) w->fl->Place(client);
+    if (!(flags & SWP_NOZORDER)) {
+        switch (after) {
+            case ZPlace::Top:
+                if (w->fl && w->fl->shown()) XRaiseWindow(m_dpy, fl_xid(w->fl.get()));
+                break;
+            case ZPlace::TopMost:
+            case ZPlace::NoTopMost:
+                w->bTopMost = after == ZPlace::TopMost;
+                ApplyTopMost(*w);
+                break;
+            case ZPlace::Unchanged: break;
+        }
+    }
+    if (flags & SWP_SHOWWINDOW) Show(*w, !(flags & SWP_NOACTIVATE));
+    if (moved && w->wnd != nullptr) w->wnd->WindowProc(WM_MOVE, 0, MakePointParam(client.left, client.top));
+}
+
+void CX11Desktop::OnMovedByWindowManager(HWND hwnd, int32_t x, int32_t y) {
+    COwnWindow* w = Own(hwnd);
+    if (w == nullptr) return;
+    w->rcClient = {x, y, x + w->rcClient.Width(), y + w->rcClient.Height()};
+    m_sent.push_back({hwnd, WM_MOVE, 0, MakePointParam(x, y)});
+}
+
+void CX11Desktop::SetWindowShape(HWND hwnd, const CPixelMask& mask) {
+    COwnWindow* w = Own(hwnd);
+    if (w == nullptr) return;
+    w->shape = mask;
+    w->bHasShape = true;
+    ApplyShape(*w);
+}
+
+void CX11Desktop::PresentSurface(HWND hwnd, const CSurface& surface) {
+    COwnWindow* w = Own(hwnd);
+    if (w == nullptr) return;
+    w->picture = surface;
+    if (w->fl && w->bVisible) w->fl->PutPicture(w->picture);
+}
+
+void CX11Desktop::OnExposed(HWND hwnd) {
+    if (COwnWindow* w = Own(hwnd)) w->bInvalid = true;
+}
+
+void CX11Desktop::InvalidateWindow(HWND hwnd) {
+    if (COwnWindow* w = Own(hwnd)) w->bInvalid = true;
+}
+
+void CX11Desktop::ValidateWindow(HWND hwnd) {
+    if (COwnWindow* w = Own(hwnd)) w->bInvalid = false;
+}
+
+void CX11Desktop::EnableWindow(HWND hwnd, bool bEnable) {
+    COwnWindow* w = Own(hwnd);
+    if (w == nullptr) return;
+    w->bEnabled = bEnable;
+    if (!bEnable && m_hCapture == hwnd) ReleaseCapture();
+}
+
+void CX11Desktop::SetCapture(HWND hwnd) {
+    const Window xid = XidOf(hwnd);
+    if (Own(hwnd) == nullptr || xid == None) return;
+    m_hCapture = hwnd;
+    XGrabPointer(m_dpy, xid, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                 GrabModeAsync, None, None, CurrentTime);
+    XFlush(m_dpy);
+}
+
+void CX11Desktop::ReleaseCapture() {
+    if (m_hCapture == nullptr) return;
+    m_hCapture = nullptr;
+    XUngrabPointer(m_dpy, CurrentTime);
+    XFlush(m_dpy);
+}
+
+HWND CX11Desktop::Capture() { return m_hCapture; }

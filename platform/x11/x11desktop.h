@@ -1,0 +1,197 @@
+// The Linux desktop: FLTK 1.3 for the event loop, windows, menus and boxes;
+// Xlib for shapes, EWMH and ICCCM queries of other programs' windows, and XTest.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/framework/desktop.h"
+#include "platform/framework/region.h"
+#include "platform/framework/surface.h"
+#include "platform/x11/xprops.h"
+
+class CFlOwnWindow;
+
+// One of the program's own windows.
+struct COwnWindow {
+    enum class Kind { Hidden, Popup, Captioned };
+
+    CWnd* wnd = nullptr;
+    Kind kind = Kind::Hidden;
+    std::string className;
+    std::string title;
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    HWND owner = nullptr;
+    std::unique_ptr<CFlOwnWindow> fl;  // Popup and Captioned
+    Window hiddenXid = None;           // Hidden: an X window that is never mapped
+    CRect rcClient;                    // screen coordinates, as we last placed it or the WM moved it
+    bool bVisible = false;
+    bool bInvalid = false;
+    bool bEnabled = true;
+    bool bTopMost = false;
+    bool bHasShape = false;
+    CPixelMask shape;
+    CSurface picture;
+    int nTimerDepth = 0;  // WM_TIMER handlers of this window now running
+};
+
+class CX11Desktop : public CDesktop {
+public:
+    explicit CX11Desktop(Display* dpy);
+    ~CX11Desktop() override;
+
+    // --- The process
+    std::string ModuleFileName() override;
+    uint32_t TickCount() override;
+    void SleepMs(uint32_t ms) override;
+    uint32_t ThreadLocale() override;
+    bool CreateNamedMutex(const std::string& name) override;
+    std::string ProfilePath(const std::string& fileName) override;
+    std::string ReadProfile(const std::string& section, const std::string& key, const std::string& def,
+                            const std::string& path) override;
+    bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
+                      const std::string& path) override;
+    [[noreturn]] void TerminateProcess(int status) override;
+
+    // --- Messages
+    bool GetMessage(CMsg& msg) override;
+    void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostQuitMessage(int exitCode) override;
+    LRESULT DispatchMessage(const CMsg& msg) override;
+    LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
+                            LRESULT* result) override;
+    void SetTimer(HWND hwnd, UINT id, UINT periodMs) override;
+    void KillTimer(HWND hwnd, UINT id) override;
+
+    // --- Own windows
+    HWND CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) override;
+    void DestroyOwnWindow(HWND hwnd) override;
+    void SetWindowText(HWND hwnd, const std::string& text) override;
+    void SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                      UINT flags) override;
+    void SetWindowShape(HWND hwnd, const CPixelMask& mask) override;
+    void PresentSurface(HWND hwnd, const CSurface& surface) override;
+    void InvalidateWindow(HWND hwnd) override;
+    void ValidateWindow(HWND hwnd) override;
+    void EnableWindow(HWND hwnd, bool bEnable) override;
+    HWND ActiveWindow() override;
+    void SetCapture(HWND hwnd) override;
+    void ReleaseCapture() override;
+    HWND Capture() override;
+
+    // --- Any window
+    HWND FindTopLevel(const char* className, const char* title) override;
+    HWND ForegroundWindow() override;
+    bool SetForeground(HWND hwnd) override;
+    HWND DesktopWindow() override;
+    HWND RelatedWindow(HWND hwnd, UINT relation) override;
+    bool IsVisible(HWND hwnd) override;
+    uint32_t ExStyle(HWND hwnd) override;
+    std::string WindowText(HWND hwnd) override;
+    CRect WindowRect(HWND hwnd) override;
+    CCaptionMetrics CaptionMetrics(HWND hwnd) override;
+    bool GetPlacement(HWND hwnd, CWindowPlacement& placement) override;
+    bool SetPlacement(HWND hwnd, const CWindowPlacement& placement) override;
+    void ShowWindow(HWND hwnd, int cmd) override;
+
+    // --- Cursor
+    CPoint CursorPos() override;
+    void SetCursorPos(int32_t x, int32_t y) override;
+
+    // --- Modal user interface
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
+    UINT TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt, HWND owner, UINT flags) override;
+    bool ShellOpen(const std::string& file) override;
+
+    // --- Called by the FLTK windows and the session watchers
+    void OnMouse(HWND hwnd, int flEvent, int button, CPoint screen);
+    void OnKey(HWND hwnd, bool bDown, int flKey);
+    void OnExposed(HWND hwnd);
+    void OnMovedByWindowManager(HWND hwnd, int32_t x, int32_t y);
+    void OnCloseRequest(HWND hwnd);
+    void OnXEvent(const XEvent& ev);
+    // The user's session ends: the program's windows hear of it, then the process ends.
+    [[noreturn]] void EndSession();
+    // For the end of a session through a session manager: the query alone.
+    void QueryEndSession();
+    COwnWindow* Own(HWND hwnd) const;
+    Display* XDisplay() const { return m_dpy; }
+
+private:
+    struct CTimer {
+        HWND hwnd;
+        UINT id;
+        UINT period;
+        uint32_t due;
+    };
+
+    // Own windows
+    Window XidOf(HWND hwnd) const;  // 0 when the window has no X window (yet)
+    HWND HandleOf(Window xid) const;
+    void Show(COwnWindow& w, bool bActivate);
+    void Hide(COwnWindow& w);
+    void ApplyShape(COwnWindow& w);
+    void ApplyTopMost(COwnWindow& w);
+    CRect FrameOf(const COwnWindow& w) const;
+    CFrameExtents ExtentsOf(const COwnWindow& w) const;
+    CFrameExtents DecorationEstimate() const;
+    void SetActive(HWND hwnd);
+    void SendActivation(HWND from, HWND to);
+
+    // The queue
+    bool TakeQueued(CMsg& msg, bool bNested);
+    int32_t MsUntilNextTimer(bool bNested) const;
+    bool TimerBlocked(const CTimer& t) const;
+    void DeliverSent();
+    void BeginNested();
+    void EndNested();
+    static void NestedPump(void* self);
+
+    // Shell stand-ins
+    Window Taskbar() const;
+    Window DesktopTypeWindow() const;
+    Window TaskListWindow() const;
+    CRect StartButtonRect() const;
+    void ClickStartButton();
+    bool CloseOtherWindow(Window w, uint32_t timeoutMs);
+
+    Display* m_dpy;
+    Window m_root;
+    CAtoms m_atoms;
+    CXProps m_props;
+
+    std::map<HWND, std::unique_ptr<COwnWindow>> m_windows;
+    std::vector<HWND> m_order;  // own windows in the order they were made
+    std::deque<CMsg> m_posted;
+    std::deque<CMsg> m_input;
+    std::deque<CMsg> m_sent;  // notifications from the window system, handled as sent messages
+    std::vector<CTimer> m_timers;
+    bool m_bQuit = false;
+    int m_nQuitCode = 0;
+
+    HWND m_hActive = nullptr;
+    HWND m_hCapture = nullptr;
+    uint32_t m_lastClickTick = 0;
+    CPoint m_ptLastClick;
+    HWND m_hLastClick = nullptr;
+    bool m_bDblClickArmed = false;
+    CPoint m_ptLastMouse{INT32_MIN, INT32_MIN};
+    HWND m_hLastMouse = nullptr;
+    bool m_bPressActivation = false;
+    uint32_t m_pressActivatedTick = 0;
+
+    mutable Window m_taskbar = None;  // the dock whose start end is the Start button
+    mutable std::optional<CFrameExtents> m_decoration;
+    int m_nNested = 0;  // FLTK's own modal loops (menus, message boxes) now running
+    bool m_bPumping = false;
+};
+
+// The desktop of this process, for the signal, I/O-error and session callbacks.
+CX11Desktop* TheX11Desktop();

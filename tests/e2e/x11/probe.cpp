@@ -1,0 +1,485 @@
+// peepkin-x11-probe: what the end-to-end suite reads off the X server. Every
+// command that waits polls until its condition holds or its time runs out, and
+// exits 0 when it held, 1 when not (saying what it saw), 2 on bad arguments.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/framework/messages.h"
+#include "platform/framework/surface.h"
+#include "res/bitmaps.h"
+
+namespace {
+
+Display* g_dpy = nullptr;
+
+uint32_t NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
+}
+
+void SleepMs(int ms) {
+    timespec ts{0, ms * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+bool WaitFor(uint32_t timeoutMs, const std::function<bool()>& cond, int pollMs = 10) {
+    const uint32_t start = NowMs();
+    for (;;) {
+        if (cond()) return true;
+        if (NowMs() - start >= timeoutMs) return false;
+        SleepMs(pollMs);
+    }
+}
+
+int QuietErrors(Display*, XErrorEvent*) { return 0; }
+
+Atom A(const char* name) { return XInternAtom(g_dpy, name, False); }
+
+std::vector<unsigned long> Longs(Window w, const char* prop, Atom type) {
+    std::vector<unsigned long> out;
+    Atom actual = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(g_dpy, w, A(prop), 0, 4096, False, type, &actual, &format, &n, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        if (format == 32 && actual == type)
+            out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + n);
+        XFree(data);
+    }
+    return out;
+}
+
+std::string Title(Window w) {
+    std::string t;
+    Atom actual = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(g_dpy, w, A("_NET_WM_NAME"), 0, 1024, False, A("UTF8_STRING"), &actual, &format,
+                           &n, &after, &data) == Success &&
+        data != nullptr) {
+        t.assign(reinterpret_cast<char*>(data), n);
+        XFree(data);
+    }
+    if (t.empty()) {
+        char* name = nullptr;
+        if (XFetchName(g_dpy, w, &name) && name) {
+            t = name;
+            XFree(name);
+        }
+    }
+    return t;
+}
+
+bool ClassIs(Window w, const char* cls) {
+    XClassHint h{};
+    if (!XGetClassHint(g_dpy, w, &h)) return false;
+    const bool match =
+        (h.res_name && !std::strcmp(h.res_name, cls)) || (h.res_class && !std::strcmp(h.res_class, cls));
+    if (h.res_name) XFree(h.res_name);
+    if (h.res_class) XFree(h.res_class);
+    return match;
+}
+
+// Every window below the root, depth first: clients sit inside the manager's frames.
+void AllWindows(Window w, std::vector<Window>& out) {
+    Window root = None, parent = None, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(g_dpy, w, &root, &parent, &children, &n)) return;
+    for (unsigned i = 0; i < n; ++i) {
+        out.push_back(children[i]);
+        AllWindows(children[i], out);
+    }
+    if (children) XFree(children);
+}
+
+Window FindWindow(const std::function<bool(Window)>& match) {
+    std::vector<Window> all;
+    AllWindows(DefaultRootWindow(g_dpy), all);
+    for (Window w : all) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(g_dpy, w, &a) && a.map_state == IsViewable && match(w)) return w;
+    }
+    return None;
+}
+
+bool Viewable(Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(g_dpy, w, &a) && a.map_state == IsViewable;
+}
+
+struct Rect {
+    int l = 0, t = 0, r = 0, b = 0;
+};
+
+Rect ClientRect(Window w) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(g_dpy, w, &a)) return {};
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(g_dpy, w, a.root, 0, 0, &x, &y, &child);
+    return {x, y, x + a.width, y + a.height};
+}
+
+// Left, right, top, bottom.
+std::vector<long> Extents(Window w) {
+    auto v = Longs(w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (v.size() < 4) return {0, 0, 0, 0};
+    return {static_cast<long>(v[0]), static_cast<long>(v[1]), static_cast<long>(v[2]),
+            static_cast<long>(v[3])};
+}
+
+Rect FrameRect(Window w) {
+    const Rect c = ClientRect(w);
+    const auto e = Extents(w);
+    return {c.l - static_cast<int>(e[0]), c.t - static_cast<int>(e[2]), c.r + static_cast<int>(e[1]),
+            c.b + static_cast<int>(e[3])};
+}
+
+void Pointer(int& x, int& y) {
+    Window r, c;
+    int wx, wy;
+    unsigned m;
+    XQueryPointer(g_dpy, DefaultRootWindow(g_dpy), &r, &c, &x, &y, &wx, &wy, &m);
+}
+
+// --- Pictures ---------------------------------------------------------------------
+
+struct Look {
+    const char* name;
+    int open, pupil, shut, lidShut;
+};
+
+constexpr Look kLooks[] = {
+    {"PinkSnow", 138, 141, 137, 172},   {"SalmonPink", 166, 175, 196, 173},
+    {"Monochrome", 150, 139, 149, 172}, {"StarryNight", 138, 151, 137, 181},
+    {"Star", 138, 140, 137, 184},
+};
+
+CSurface Image(int id) {
+    CSurface s;
+    const CImageResource* res = FindImageResource(id);
+    if (res == nullptr || !DecodeXpm(res->xpm, s)) {
+        std::fprintf(stderr, "probe: no image %d\n", id);
+        std::exit(2);
+    }
+    return s;
+}
+
+// The pupil's centre for the eye whose box starts at (bx, by): pushed from the
+// eye's centre toward the target, at most about 4 pixels, truncated toward zero.
+void PupilCentre(int bx, int by, int tx, int ty, int& px, int& py) {
+    const long cx = bx + 8, cy = by + 8, dx = tx - cx, dy = ty - cy;
+    const long len = static_cast<long>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+    if (len > 4) {
+        const double k = 4.0 / static_cast<double>(len);
+        px = static_cast<int>(cx + static_cast<long>(std::trunc(static_cast<double>(dx) * k)));
+        py = static_cast<int>(cy + static_cast<long>(std::trunc(static_cast<double>(dy) * k)));
+    } else {
+        px = tx;
+        py = ty;
+    }
+}
+
+CSurface OpenPicture(const Look& look, int tx, int ty) {
+    CSurface s = Image(look.open);
+    const CSurface pupil = Image(look.pupil);
+    for (int bx : {0, 18}) {
+        int px = 0, py = 0;
+        PupilCentre(bx, 0, tx, ty, px, py);
+        BitBlt(s, px - 2, py - 2, 5, 5, pupil, 0, 0, SRCCOPY);
+    }
+    return s;
+}
+
+CSurface ShutPicture(const Look& look) {
+    CSurface s = Image(look.shut);
+    BitBlt(s, 0, 0, 35, 17, Image(look.lidShut), 0, 0, SRCINVERT);
+    return s;
+}
+
+std::vector<XRectangle> ShapeRects(Window w, int kind) {
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(g_dpy, w, kind, &count, &ordering);
+    std::vector<XRectangle> out(rects, rects + (rects ? count : 0));
+    if (rects) XFree(rects);
+    return out;
+}
+
+bool InRects(const std::vector<XRectangle>& rects, int x, int y) {
+    for (const XRectangle& r : rects)
+        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return true;
+    return false;
+}
+
+unsigned Channel(unsigned long pixel, unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) mask >>= 1, ++shift;
+    return mask ? static_cast<unsigned>(((pixel >> shift) & mask) * 255 / mask) : 0;
+}
+
+// The window's pixels as 0x00RRGGBB, read from the screen.
+bool ReadPicture(Window w, CSurface& out) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(g_dpy, w, &a)) return false;
+    XImage* img = XGetImage(g_dpy, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                            AllPlanes, ZPixmap);
+    if (!img) return false;
+    out = CSurface(a.width, a.height);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y);
+            out.SetPixel(x, y,
+                         PixelFromColor({static_cast<uint8_t>(Channel(p, a.visual->red_mask)),
+                                         static_cast<uint8_t>(Channel(p, a.visual->green_mask)),
+                                         static_cast<uint8_t>(Channel(p, a.visual->blue_mask))}));
+        }
+    XDestroyImage(img);
+    return true;
+}
+
+// Pixels outside the window's shape show whatever lies below: only the shape counts.
+// rows: how many rows from the top to compare (a menu may cover the rest).
+int Differences(Window w, const CSurface& seen, const CSurface& want, int rows) {
+    if (seen.Width() != want.Width() || seen.Height() != want.Height()) return -1;
+    const auto shape = ShapeRects(w, ShapeBounding);
+    int n = 0;
+    for (int y = 0; y < want.Height() && y < rows; ++y)
+        for (int x = 0; x < want.Width(); ++x)
+            if (InRects(shape, x, y) && seen.Pixel(x, y) != want.Pixel(x, y)) ++n;
+    return n;
+}
+
+void PrintPicture(const char* label, const CSurface& s) {
+    std::fprintf(stderr, "%s:\n", label);
+    for (int y = 0; y < s.Height(); ++y) {
+        for (int x = 0; x < s.Width(); ++x) std::fprintf(stderr, "%06X ", s.Pixel(x, y));
+        std::fprintf(stderr, "\n");
+    }
+}
+
+const Look* LookNamed(const char* name) {
+    for (const Look& l : kLooks)
+        if (!std::strcmp(l.name, name)) return &l;
+    std::fprintf(stderr, "probe: unknown look %s\n", name);
+    std::exit(2);
+}
+
+Window Arg(const char* s) { return static_cast<Window>(std::strtoul(s, nullptr, 0)); }
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: peepkin-x11-probe find TITLE MS | findclass CLASS MS | gone WIN MS | dock MS | menu "
+                 "MS | active |\n"
+                 "  geometry WIN | frame WIN | extents WIN | title WIN | state WIN | mouse | shape WIN |\n"
+                 "  wait-pos WIN X Y MS | open WIN LOOK MS [ROWS] | shut WIN LOOK MS | snap X Y W H FILE\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    g_dpy = XOpenDisplay(nullptr);
+    if (!g_dpy) {
+        std::fprintf(stderr, "probe: cannot open display\n");
+        return 2;
+    }
+    XSetErrorHandler(QuietErrors);
+    const std::string cmd = argv[1];
+    const Window root = DefaultRootWindow(g_dpy);
+
+    if ((cmd == "find" || cmd == "findclass") && argc == 4) {
+        Window found = None;
+        const bool byTitle = cmd == "find";
+        WaitFor(std::atoi(argv[3]), [&] {
+            found = FindWindow([&](Window w) { return byTitle ? Title(w) == argv[2] : ClassIs(w, argv[2]); });
+            return found != None;
+        });
+        if (found == None) return 1;
+        std::printf("%lu\n", found);
+        return 0;
+    }
+    if (cmd == "gone" && argc == 4)
+        return WaitFor(std::atoi(argv[3]), [&] { return !Viewable(Arg(argv[2])); }) ? 0 : 1;
+    if (cmd == "dock" && argc == 3) {
+        Window found = None;
+        WaitFor(std::atoi(argv[2]), [&] {
+            found = FindWindow([](Window w) {
+                for (unsigned long t : Longs(w, "_NET_WM_WINDOW_TYPE", XA_ATOM))
+                    if (t == A("_NET_WM_WINDOW_TYPE_DOCK")) return true;
+                return false;
+            });
+            return found != None;
+        });
+        if (found == None) return 1;
+        std::printf("%lu\n", found);
+        return 0;
+    }
+    if (cmd == "menu" && argc == 3) {
+        // A popup menu is up: a viewable override-redirect window on the root.
+        const bool up = WaitFor(std::atoi(argv[2]), [&] {
+            Window r = None, p = None, *children = nullptr;
+            unsigned n = 0;
+            bool found = false;
+            if (XQueryTree(g_dpy, root, &r, &p, &children, &n)) {
+                for (unsigned i = 0; i < n && !found; ++i) {
+                    XWindowAttributes a;
+                    found = XGetWindowAttributes(g_dpy, children[i], &a) && a.override_redirect &&
+                            a.map_state == IsViewable;
+                }
+                if (children) XFree(children);
+            }
+            return found;
+        });
+        return up ? 0 : 1;
+    }
+    if (cmd == "active" && argc == 2) {
+        const auto v = Longs(root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        std::printf("%lu\n", v.empty() ? 0UL : v[0]);
+        return 0;
+    }
+    if (cmd == "geometry" && argc == 3) {
+        const Rect r = ClientRect(Arg(argv[2]));
+        std::printf("%d %d %d %d\n", r.l, r.t, r.r - r.l, r.b - r.t);
+        return 0;
+    }
+    if (cmd == "frame" && argc == 3) {
+        const Rect r = FrameRect(Arg(argv[2]));
+        std::printf("%d %d %d %d\n", r.l, r.t, r.r, r.b);
+        return 0;
+    }
+    if (cmd == "extents" && argc == 3) {
+        const auto e = Extents(Arg(argv[2]));
+        std::printf("%ld %ld %ld %ld\n", e[0], e[1], e[2], e[3]);
+        return 0;
+    }
+    if (cmd == "title" && argc == 3) {
+        std::printf("%s\n", Title(Arg(argv[2])).c_str());
+        return 0;
+    }
+    if (cmd == "state" && argc == 3) {
+        for (unsigned long a : Longs(Arg(argv[2]), "_NET_WM_STATE", XA_ATOM)) {
+            char* name = XGetAtomName(g_dpy, static_cast<Atom>(a));
+            std::printf("%s\n", name ? name : "?");
+            if (name) XFree(name);
+        }
+        return 0;
+    }
+    if (cmd == "mouse" && argc == 2) {
+        int x = 0, y = 0;
+        Pointer(x, y);
+        std::printf("%d %d\n", x, y);
+        return 0;
+    }
+    if (cmd == "shape" && argc == 3) {
+        // The two eyes: the corners and the gap between them are outside, the
+        // eyes' centres and the filled bottom rows inside; input follows the drawing.
+        const Window w = Arg(argv[2]);
+        const auto bounding = ShapeRects(w, ShapeBounding), input = ShapeRects(w, ShapeInput);
+        struct {
+            int x, y;
+            bool in;
+        } const points[] = {{0, 0, false},  {34, 0, false}, {0, 16, false}, {34, 16, false}, {17, 0, false},
+                            {8, 8, true},   {26, 8, true},  {8, 16, true},  {26, 16, true},  {4, 15, true},
+                            {30, 15, true}, {0, 8, true},   {34, 8, true}};
+        int failures = 0;
+        for (const auto& p : points) {
+            if (InRects(bounding, p.x, p.y) != p.in || InRects(input, p.x, p.y) != p.in) {
+                std::fprintf(stderr, "shape: (%d, %d) should be %s (bounding %d, input %d)\n", p.x, p.y,
+                             p.in ? "inside" : "outside", InRects(bounding, p.x, p.y),
+                             InRects(input, p.x, p.y));
+                ++failures;
+            }
+        }
+        int pixels = 0;
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 35; ++x)
+                if (InRects(bounding, x, y) != InRects(input, x, y)) ++pixels;
+        if (pixels > 0)
+            std::fprintf(stderr, "shape: %d pixels differ between bounding and input\n", pixels), ++failures;
+        if (bounding.empty() || InRects(bounding, 35, 8) || InRects(bounding, 8, 17)) {
+            std::fprintf(stderr, "shape: bounding region missing or larger than 35x17\n");
+            ++failures;
+        }
+        return failures == 0 ? 0 : 1;
+    }
+    if (cmd == "wait-pos" && argc == 6) {
+        const Window w = Arg(argv[2]);
+        const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+        Rect r;
+        if (WaitFor(std::atoi(argv[5]), [&] {
+                r = ClientRect(w);
+                return r.l == x && r.t == y;
+            }))
+            return 0;
+        std::fprintf(stderr, "position: want %d %d, have %d %d\n", x, y, r.l, r.t);
+        return 1;
+    }
+    if ((cmd == "open" || cmd == "shut") && (argc == 5 || argc == 6)) {
+        // open: the open eyes looking at the cursor; shut: the closed lids.
+        const Window w = Arg(argv[2]);
+        const Look& look = *LookNamed(argv[3]);
+        CSurface seen, want;
+        int diff = -1;
+        const bool ok = WaitFor(
+            std::atoi(argv[4]),
+            [&] {
+                if (cmd == "open") {
+                    int mx = 0, my = 0;
+                    Pointer(mx, my);
+                    const Rect r = ClientRect(w);
+                    want = OpenPicture(look, mx - r.l, my - r.t);
+                } else {
+                    want = ShutPicture(look);
+                }
+                if (!ReadPicture(w, seen)) return false;
+                diff = Differences(w, seen, want, argc == 6 ? std::atoi(argv[5]) : want.Height());
+                return diff == 0;
+            },
+            3);
+        if (ok) return 0;
+        std::fprintf(stderr, "picture: %d pixels differ\n", diff);
+        PrintPicture("want", want);
+        PrintPicture("seen", seen);
+        return 1;
+    }
+    if (cmd == "snap" && argc == 7) {
+        // A PPM picture of part of the screen.
+        const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), w = std::atoi(argv[4]),
+                  h = std::atoi(argv[5]);
+        XImage* img = XGetImage(g_dpy, root, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                AllPlanes, ZPixmap);
+        if (!img) return 1;
+        FILE* f = std::fopen(argv[6], "wb");
+        if (!f) return 1;
+        const Visual* v = DefaultVisual(g_dpy, DefaultScreen(g_dpy));
+        std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                const unsigned long p = XGetPixel(img, i, j);
+                const unsigned char rgb[3] = {static_cast<unsigned char>(Channel(p, v->red_mask)),
+                                              static_cast<unsigned char>(Channel(p, v->green_mask)),
+                                              static_cast<unsigned char>(Channel(p, v->blue_mask))};
+                std::fwrite(rgb, 1, 3, f);
+            }
+        std::fclose(f);
+        XDestroyImage(img);
+        return 0;
+    }
+    return Usage();
+}

@@ -1,0 +1,397 @@
+#!/usr/bin/env bash
+# End-to-end suite of the Linux program on a real X desktop: Xvfb, openbox and
+# tint2, started and stopped here, driven through XTest (xdotool) and read back
+# with peepkin-x11-probe. Usage: run.sh BUILD_DIR
+set -u
+
+[ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+BUILD=$(cd "$1" && pwd) || exit 2
+HERE=$(cd "$(dirname "$0")" && pwd)
+"$HERE/../../../tools/install-deps.sh" test || { echo "run.sh: could not install what the suite needs" >&2; exit 2; }
+
+PEEPKIN=$BUILD/peepkin
+PROBE=$BUILD/peepkin-x11-probe
+for f in "$PEEPKIN" "$BUILD/peepkin-tasklist" "$PROBE"; do
+  [ -x "$f" ] || { echo "run.sh: $f is missing; build the targets peepkin peepkin-tasklist peepkin-x11-probe" >&2; exit 2; }
+done
+
+WORK=$(mktemp -d /tmp/peepkin-e2e.XXXXXX)
+SHOTS=${PEEPKIN_E2E_SHOTS:-$WORK/shots}
+mkdir -p "$SHOTS"
+started=()
+
+cleanup() {
+  # Only what is still a running child of ours, the last started first.
+  local live=" $(jobs -p | tr '\n' ' ') "
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    [[ $live == *" ${started[i]} "* ]] && kill "${started[i]}" 2>/dev/null
+  done
+  for pid in $(jobs -p); do wait "$pid" 2>/dev/null; done
+  [ -n "${PEEPKIN_E2E_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# --- Helpers --------------------------------------------------------------------
+
+passed=0
+failed=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+    echo "ok   $what"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $what"
+  fi
+}
+
+wait_until() {  # wait_until SECONDS COMMAND...: polls the condition
+  local deadline=$((SECONDS + $1))
+  shift
+  while ! "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+}
+
+alive() { kill -0 "$1" 2>/dev/null; }
+
+wait_exit() {  # wait_exit PID SECONDS: sets STATUS to the exit status, 124 when still running
+  local pid=$1
+  wait_until "$2" bash -c "! kill -0 $pid 2>/dev/null" || { STATUS=124; return 1; }
+  wait "$pid" 2>/dev/null
+  STATUS=$?
+  return 0
+}
+
+equals() { [ "$1" = "$2" ] || { echo "     want '$2', have '$1'" >&2; return 1; }; }
+has_state() { "$PROBE" state "$1" | grep -qx "$2"; }
+ini_has() { grep -qx "$1" "$INI" 2>/dev/null; }
+active_is() { [ "$("$PROBE" active)" = "$1" ]; }
+
+snap() { "$PROBE" snap "$@"; }  # snap X Y W H FILE
+same_picture() { cmp -s "$1" "$2"; }
+differs_from() {  # differs_from FILE X Y W H: the region no longer shows FILE
+  snap "$2" "$3" "$4" "$5" "$WORK/now.ppm" && ! cmp -s "$1" "$WORK/now.ppm"
+}
+# Waits until the region shows one picture twice in a row and keeps it in FILE.
+snap_settled() {  # snap_settled X Y W H FILE
+  local prev="$WORK/settle.ppm"
+  snap "$1" "$2" "$3" "$4" "$prev"
+  for _ in $(seq 100); do
+    sleep 0.05
+    snap "$1" "$2" "$3" "$4" "$5"
+    cmp -s "$prev" "$5" && return 0
+    cp "$5" "$prev"
+  done
+  return 1
+}
+
+start_eyes() {  # start_eyes INI_TEXT: the settings file before the start (empty: none)
+  rm -rf "$XDG_CONFIG_HOME/peepkin"
+  if [ -n "$1" ]; then
+    mkdir -p "$XDG_CONFIG_HOME/peepkin"
+    printf '%b' "$1" >"$INI"
+  fi
+  "$PEEPKIN" >"$WORK/peepkin.log" 2>&1 &
+  EYES_PID=$!
+  started+=("$EYES_PID")
+  EYES=$("$PROBE" find "Peepkin for Win95!" 5000) || { EYES=""; return 1; }
+}
+
+stop_eyes() {
+  alive "$EYES_PID" && kill -TERM "$EYES_PID"
+  wait_exit "$EYES_PID" 5
+}
+
+start_logo() {  # start_logo GEOMETRY: a plain managed window, made the active one
+  xlogo -geometry "$1" >/dev/null 2>&1 &
+  LOGO_PID=$!
+  started+=("$LOGO_PID")
+  LOGO=$("$PROBE" find xlogo 5000) && wait_until 5 active_is "$LOGO"
+}
+
+stop_logo() {
+  kill "$LOGO_PID" 2>/dev/null
+  wait "$LOGO_PID" 2>/dev/null
+  "$PROBE" gone "$LOGO" 3000
+}
+
+menu() {  # menu X Y KEYS...: right-click at (X, Y), then walk the menu with keys
+  local x=$1 y=$2
+  shift 2
+  xdotool mousemove "$x" "$y" click 3
+  "$PROBE" menu 3000 || echo "     no menu came up" >&2
+  xdotool key --delay 60 "$@"
+}
+
+# --- The desktop ----------------------------------------------------------------
+
+for n in $(seq 90 250); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { DPY=$n; break; }
+done
+Xvfb ":$DPY" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+started+=("$XVFB_PID")
+export DISPLAY=":$DPY"
+wait_until 10 xdpyinfo >/dev/null 2>&1 || { echo "run.sh: Xvfb did not start" >&2; exit 2; }
+openbox >"$WORK/openbox.log" 2>&1 &
+started+=($!)
+wait_until 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+  { echo "run.sh: openbox did not start" >&2; exit 2; }
+START_MARK=$WORK/start-pressed
+sed "s|@START_MARK@|$START_MARK|" "$HERE/tint2rc" >"$WORK/tint2rc"
+tint2 -c "$WORK/tint2rc" >"$WORK/tint2.log" 2>&1 &
+started+=($!)
+DOCK=$("$PROBE" dock 10000) || { echo "run.sh: tint2 did not start" >&2; exit 2; }
+
+export XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/run
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+INI=$XDG_CONFIG_HOME/peepkin/peepkin.ini
+unset LC_ALL LC_MESSAGES SESSION_MANAGER
+export LANG=C.UTF-8
+HOME_INI="[PEEPKIN]\nGOACTIVE=0\nPOS=500 300\n"  # eyes at (500, 300), staying where they are put
+
+# --- Cases ----------------------------------------------------------------------
+
+case_window() {
+  read -r dl dt dr db < <("$PROBE" frame "$DOCK")
+  snap "$dl" "$dt" $((dr - dl)) $((db - dt)) "$WORK/panel-empty.ppm"
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  check "eyes window is 35x17 at the saved place" equals "$("$PROBE" geometry "$EYES")" "500 300 35 17"
+  check "eyes window title" equals "$("$PROBE" title "$EYES")" "Peepkin for Win95!"
+  check "eyes window is above others" wait_until 3 has_state "$EYES" _NET_WM_STATE_ABOVE
+  check "eyes window skips the taskbar" wait_until 3 has_state "$EYES" _NET_WM_STATE_SKIP_TASKBAR
+  check "eyes window skips the pager" wait_until 3 has_state "$EYES" _NET_WM_STATE_SKIP_PAGER
+  check "eyes window is cut to the two eyes (drawing and input)" "$PROBE" shape "$EYES"
+  # The panel shows a task for a new window, and goes back to empty without it:
+  # with the eyes on its list it would never be empty again.
+  start_logo 200x100+600+100
+  check "panel lists an ordinary window" wait_until 5 differs_from "$WORK/panel-empty.ppm" "$dl" "$dt" $((dr - dl)) $((db - dt))
+  stop_logo
+  check "panel does not list the eyes" wait_until 5 bash -c "'$PROBE' snap $dl $dt $((dr - dl)) $((db - dt)) '$WORK/p.ppm' && cmp -s '$WORK/p.ppm' '$WORK/panel-empty.ppm'"
+  stop_eyes
+}
+
+case_pupils_blink_look() {
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  # Cursor places (screen): inward between the eyes, on a centre, the truncated
+  # 49-pixel case and its neighbour, a scaled (4, 3) offset, the screen's corners.
+  local places=("517 309" "508 308" "557 308" "556 308" "512 311" "511 311" "0 0" "1023 767" "508 0" "508 767")
+  for p in "${places[@]}"; do
+    xdotool mousemove $p
+    check "pupils look at ($p)" "$PROBE" open "$EYES" PinkSnow 3000
+  done
+  xdotool mousemove 530 330
+  check "eyes blink within one cycle" "$PROBE" shut "$EYES" PinkSnow 6000
+  # The menu's own loop keeps the eyes' timer going: the pupils follow the cursor
+  # across the open menu (which covers the eyes' last rows).
+  xdotool mousemove 508 315 click 3
+  "$PROBE" menu 3000
+  xdotool mousemove 200 100
+  check "pupils follow the cursor while the menu is open" "$PROBE" open "$EYES" PinkSnow 3000 14
+  xdotool mousemove 900 100
+  check "pupils keep following while the menu stays open" "$PROBE" open "$EYES" PinkSnow 3000 14
+  xdotool key Escape
+  # The menu's look command changes the picture and is saved.
+  menu 508 308 Down Down Right Return
+  check "menu command Monochrome changes the look" "$PROBE" open "$EYES" Monochrome 3000
+  check "the look is saved" wait_until 3 ini_has "APPEARANCE=3"
+  stop_eyes
+}
+
+case_menu_language() {
+  # English by default; Japanese from the locale; Shift+C switches back.
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  xdotool mousemove 508 308 click 3
+  "$PROBE" menu 3000
+  snap_settled 508 308 320 180 "$WORK/menu-en.ppm"
+  xdotool key Escape
+  stop_eyes
+  LANG=ja_JP.UTF-8 start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  xdotool mousemove 508 308 click 3
+  "$PROBE" menu 3000
+  snap_settled 508 308 320 180 "$SHOTS/menu-ja.ppm"
+  xdotool key Escape
+  check "a Japanese locale shows the Japanese menu" bash -c "! cmp -s '$SHOTS/menu-ja.ppm' '$WORK/menu-en.ppm'"
+  xdotool mousemove 508 308 click 1 key shift+c
+  xdotool mousemove 508 308 click 3
+  "$PROBE" menu 3000
+  snap_settled 508 308 320 180 "$WORK/menu-switched.ppm"
+  xdotool key Escape
+  check "Shift+C switches to the English menu" same_picture "$WORK/menu-switched.ppm" "$WORK/menu-en.ppm"
+  stop_eyes
+}
+
+case_drag_creep() {
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  xdotool mousemove 510 305 mousedown 1 mousemove 560 350 mousemove 600 400 mousemove 700 450 mouseup 1
+  check "a drag moves the eyes with the grab point kept" "$PROBE" wait-pos "$EYES" 690 445 3000
+  # 21 pixels past the right edge and 3 above the top (openbox keeps a window off
+  # the panel itself): back one pixel a tick on each axis.
+  xdotool mousemove 700 450 mousedown 1 mousemove 900 200 mousemove 1020 2 mouseup 1
+  check "the eyes creep back onto the screen" "$PROBE" wait-pos "$EYES" 989 0 3000
+  stop_eyes
+}
+
+case_perch() {
+  start_eyes "[PEEPKIN]\nGOACTIVE=1\nPOS=500 300\n" || { check "eyes window appears" false; return; }
+  start_logo 300x200+300+200
+  local fl ft fr fb el er et eb
+  perch_place() {
+    read -r fl ft fr fb < <("$PROBE" frame "$LOGO")
+    read -r el er et eb < <("$PROBE" extents "$LOGO")
+    PX=$((fl + (fr - fl - 35) / 2))
+    PY=$((ft + el + (et - el - 19) / 2))
+  }
+  perch_place
+  check "the eyes sit on the active window's title bar" "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
+  local before=$fl
+  xdotool windowmove "$LOGO" 150 120
+  wait_until 3 bash -c "[ \"\$('$PROBE' frame $LOGO | cut -d' ' -f1)\" != $before ]"
+  perch_place
+  check "the eyes follow the window's move" "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
+  stop_logo
+  stop_eyes
+}
+
+case_about() {
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  start_logo 200x100+100+450
+  menu 508 308 Down Down Down Down Down Return
+  local about
+  if about=$("$PROBE" find "About Peepkin 1.2 ..." 3000); then
+    read -r l t r b < <("$PROBE" frame "$about")
+    check "About box hangs below the eyes" equals "$t" 317
+    check "About box is centred under the eyes" equals "$l" $((500 + 17 - (r - l) / 2))
+    snap $((l - 5)) $((t - 5)) $((r - l + 10)) $((b - t + 10)) "$SHOTS/about.ppm"
+    xdotool mousemove 900 100
+    check "pupils follow the cursor while the About box is open" "$PROBE" open "$EYES" PinkSnow 3000
+    xdotool mousemove 200 520 click 1
+    check "a click elsewhere closes the About box" "$PROBE" gone "$about" 3000
+  else
+    check "About box opens" false
+  fi
+  check "the eyes go on after the About box" alive "$EYES_PID"
+  stop_logo
+  stop_eyes
+}
+
+case_tasklist_quit() {
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  menu 508 308 Down Return
+  local list
+  if list=$("$PROBE" findclass peepkin-tasklist 5000); then
+    check "Show Task List starts the task list" true
+    # Found now: placed next to the cursor, 300x200, its top 10 pixels below it.
+    menu 510 310 Down Return
+    check "the task list is placed next to the cursor" wait_until 3 \
+      bash -c "[ \"\$('$PROBE' frame $list)\" = '360 320 660 520' ]"
+    check "the task list is in front" wait_until 3 active_is "$list"
+    menu 508 308 Down Down Down Down Down Down Return
+    check "Quit closes the task list" "$PROBE" gone "$list" 5000
+  else
+    check "Show Task List starts the task list" false
+    menu 508 308 Down Down Down Down Down Down Return
+  fi
+  wait_exit "$EYES_PID" 5
+  check "Quit ends the program with 0" equals "$STATUS" 0
+  check "Quit saves CALLBY=App" ini_has "CALLBY=App"
+  check "Quit saves the position" ini_has "POS=500 300"
+}
+
+case_tasklist_buttons() {
+  start_logo 200x100+600+100
+  local list x y w h
+  open_list() {
+    "$BUILD/peepkin-tasklist" &
+    started+=($!)
+    list=$("$PROBE" findclass peepkin-tasklist 5000) && read -r x y w h < <("$PROBE" geometry "$list")
+  }
+  # The buttons along the bottom: Switch To, End Task, Cancel; the first row,
+  # selected, is the only other window, xlogo.
+  if open_list; then
+    xdotool mousemove $((x + 52)) $((y + 179)) click 1
+    check "Switch To activates the chosen window" wait_until 3 active_is "$LOGO"
+    check "Switch To closes the task list" "$PROBE" gone "$list" 3000
+  fi
+  if open_list; then
+    xdotool mousemove $((x + 150)) $((y + 179)) click 1
+    check "End Task closes the chosen window" "$PROBE" gone "$LOGO" 3000
+    xdotool mousemove $((x + 248)) $((y + 179)) click 1
+    check "Cancel closes the task list" "$PROBE" gone "$list" 3000
+  else
+    check "the task list opens" false
+  fi
+  stop_logo
+}
+
+case_start_button() {
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  rm -f "$START_MARK"
+  read -r dl dt dr db < <("$PROBE" frame "$DOCK")
+  local side=$((db - dt))
+  xdotool mousemove 508 308 click --repeat 2 --delay 80 1
+  check "a double-click presses the panel's first button" wait_until 5 test -e "$START_MARK"
+  check "the cursor glided onto the button" equals "$("$PROBE" mouse)" "$((dl + side / 2)) $((dt + side / 2))"
+  stop_eyes
+}
+
+case_second_copy() {
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  start_logo 200x100+600+100
+  timeout 10 "$PEEPKIN"
+  check "a second copy ends with 0" equals "$?" 0
+  check "a second copy raises the first one's eyes" wait_until 3 active_is "$EYES"
+  check "the first copy runs on" alive "$EYES_PID"
+  stop_logo
+  stop_eyes
+}
+
+case_argument() {
+  rm -rf "$XDG_CONFIG_HOME/peepkin"
+  timeout 10 "$PEEPKIN" /anything
+  check "an argument ends the program at once with 0" equals "$?" 0
+  check "an argument writes no settings" test ! -e "$INI"
+}
+
+case_sigterm() {
+  start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=321 234\n" || { check "eyes window appears" false; return; }
+  "$PROBE" wait-pos "$EYES" 321 234 3000
+  kill -TERM "$EYES_PID"
+  wait_exit "$EYES_PID" 5
+  check "SIGTERM ends the program with 0" equals "$STATUS" 0
+  check "SIGTERM saves CALLBY=Wnd" ini_has "CALLBY=Wnd"
+  check "SIGTERM saves the position" ini_has "POS=321 234"
+}
+
+case_no_display() {
+  local out
+  out=$(DISPLAY=":$((DPY + 1000))" "$PEEPKIN" 2>&1)
+  check "no display: a failure status" equals "$?" 1
+  check "no display: one line saying so" bash -c "[ \$(printf '%s\n' \"$out\" | wc -l) = 1 ] && grep -q 'cannot open display' <<<\"$out\""
+}
+
+# Last: it takes the X server away.
+case_server_gone() {
+  start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=222 111\n" || { check "eyes window appears" false; return; }
+  "$PROBE" wait-pos "$EYES" 222 111 3000
+  kill "$XVFB_PID"
+  wait_exit "$EYES_PID" 10
+  check "the X server going away ends the program with 0" equals "$STATUS" 0
+  check "the X server going away saves CALLBY=Wnd" ini_has "CALLBY=Wnd"
+  check "the X server going away saves the position" ini_has "POS=222 111"
+}
+
+for c in case_window case_pupils_blink_look case_menu_language case_drag_creep case_perch case_about \
+         case_tasklist_quit case_tasklist_buttons case_start_button case_second_copy case_argument case_sigterm case_no_display \
+         case_server_gone; do
+  echo "-- ${c#case_}"
+  $c
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
