@@ -1,21 +1,29 @@
+#include <cstdint>
+
 #include "eyes/eyesdlg.h"
 
 namespace {
+
+// The left pupil, then the right one, whose eye box lies 18 columns on. A frame
+// placed so far right that x + 18 has no 32-bit value would have that pupil far
+// outside the window: it is left out rather than computed with an overflow.
+void DrawPupils(CEyesDlg& dlg, int32_t x, int32_t y) {
+    dlg.DrawPupil(x, y);
+    if (x <= INT32_MAX - 18) dlg.DrawPupil(x + 18, y);
+}
 
 // One lid frame: the frame image, both pupils, the mask, then the overlay.
 void ComposeLidFrame(CEyesDlg& dlg, CSurface& s, int32_t x, int32_t y, const CBitmap& frame,
                      const CBitmap& mask, const CBitmap& lid) {
     BitBlt(s, x, y, 35, 17, frame.Surface(), 0, 0, SRCCOPY);
-    dlg.DrawPupil(x, y);
-    dlg.DrawPupil(x + 18, y);
+    DrawPupils(dlg, x, y);
     BitBlt(s, x, y, 35, 17, mask.Surface(), 0, 0, MERGEPAINT);
     BitBlt(s, x, y, 35, 17, lid.Surface(), 0, 0, SRCINVERT);
 }
 
 void ComposeOpen(CEyesDlg& dlg, CSurface& s, int32_t x, int32_t y) {
     BitBlt(s, x, y, 35, 17, dlg.m_bmOpen.Surface(), 0, 0, SRCCOPY);
-    dlg.DrawPupil(x, y);
-    dlg.DrawPupil(x + 18, y);
+    DrawPupils(dlg, x, y);
 }
 
 }  // namespace

@@ -6,7 +6,11 @@ namespace {
 
 // The integer square root of s, exact for every value two 32-bit offsets can give.
 int64_t IntegerSqrt(unsigned __int128 s) {
-    auto r = static_cast<unsigned __int128>(std::sqrt(static_cast<double>(s)));
+    // Through 64-bit integers where s fits them (always, for the window's own eye
+    // boxes), which spares the library's 128-bit conversions; the root fits anyway.
+    const auto low = static_cast<uint64_t>(s);
+    const double root = std::sqrt(s == low ? static_cast<double>(low) : static_cast<double>(s));
+    auto r = static_cast<unsigned __int128>(static_cast<uint64_t>(root));
     while (r * r > s) --r;
     while ((r + 1) * (r + 1) <= s) ++r;
     return static_cast<int64_t>(r);

@@ -1,0 +1,154 @@
+// The cost of one picture of the eyes: a whole lid frame through the program's own
+// drawing (DrawCloseFrame, AnimateTick) on the simulated desktop, the same raster
+// operations on a bare surface, and a plain copy of as many bytes as the frame's
+// four 35x17 operations write (copy, mask, overlay, and showing the picture).
+// bench/compose_ratio.sh prints the frame's time as a multiple of the copy's.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "eyes/eyesdlg.h"
+#include "platform/framework/messages.h"
+#include "platform/framework/wnd.h"
+#include "platform/sim/simworld.h"
+
+// Every allocation in the process is counted, so that a frame that allocates shows.
+// (GCC takes the malloc and free inside replaced operators for a mismatch.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n != 0 ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int32_t kWidth = 35;
+constexpr int32_t kHeight = 17;
+constexpr size_t kFrameBytes =
+    4 * size_t{kWidth} * kHeight * sizeof(uint32_t);  // four whole-frame operations
+
+// One running copy of the program, its eyes window shown, for every benchmark.
+struct RunningEyes {
+    RunningEyes() {
+        pid = world.StartProgram("", world.ExePath());
+        for (HWND h : world.ZOrder()) {
+            const sim::Window* w = world.Find(h);
+            if (w->pid == pid && w->dialogTemplate == IDD_EYES) eyes = h;
+        }
+    }
+    // Runs fn on the program's thread with its eyes window.
+    template <typename Fn>
+    void In(Fn fn) {
+        world.CallInProcess(pid, [&] {
+            if (auto* dlg = dynamic_cast<CEyesDlg*>(CWnd::FromHandlePermanent(eyes))) fn(*dlg);
+        });
+    }
+
+    sim::World world;
+    int pid = 0;
+    HWND eyes = nullptr;
+};
+
+RunningEyes& Eyes() {
+    static RunningEyes eyes;
+    return eyes;
+}
+
+void ReportAllocations(benchmark::State& state, uint64_t before) {
+    const uint64_t count = g_allocations.load(std::memory_order_relaxed) - before;
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(count) / static_cast<double>(state.iterations()));
+}
+
+// Closing frame 2: frame, both pupils, mask, overlay, shown in the window.
+void BM_ComposeLidFrame(benchmark::State& state) {
+    Eyes().In([&](CEyesDlg& d) {
+        d.ApplyAppearance(StarryNight);
+        d.m_nCloseFrame = 2;
+        d.m_ptCursor = {30, 2};
+        const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        for (auto _ : state) {
+            d.DrawCloseFrame(0, 0);
+            benchmark::DoNotOptimize(d.Picture().Row(0));
+            benchmark::ClobberMemory();
+        }
+        ReportAllocations(state, before);
+    });
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
+}
+BENCHMARK(BM_ComposeLidFrame);
+
+// A step on an open position of the cycle after a movement: the open eyes and
+// both pupils, shown.
+void BM_AnimateTickOpen(benchmark::State& state) {
+    Eyes().In([&](CEyesDlg& d) {
+        d.ApplyAppearance(StarryNight);
+        d.m_bAnimate = 1;
+        d.m_bMoved = 1;
+        d.m_ptCursor = {30, 2};
+        const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        for (auto _ : state) {
+            d.m_nBlinkTick = 30;
+            d.AnimateTick();
+            benchmark::DoNotOptimize(d.Picture().Row(0));
+            benchmark::ClobberMemory();
+        }
+        ReportAllocations(state, before);
+    });
+}
+BENCHMARK(BM_AnimateTickOpen);
+
+// The raster operations of closing frame 2 alone, on a bare surface.
+void BM_RawLidFrameBlits(benchmark::State& state) {
+    CBitmap frame, mask, lid, pupil;
+    frame.LoadBitmap(133);
+    mask.LoadBitmap(132);
+    lid.LoadBitmap(179);
+    pupil.LoadBitmap(151);
+    CSurface picture(kWidth, kHeight), shown(kWidth, kHeight);
+    const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        BitBlt(picture, 0, 0, kWidth, kHeight, frame.Surface(), 0, 0, SRCCOPY);
+        BitBlt(picture, 9, 4, 5, 5, pupil.Surface(), 0, 0, SRCCOPY);
+        BitBlt(picture, 27, 4, 5, 5, pupil.Surface(), 0, 0, SRCCOPY);
+        BitBlt(picture, 0, 0, kWidth, kHeight, mask.Surface(), 0, 0, MERGEPAINT);
+        BitBlt(picture, 0, 0, kWidth, kHeight, lid.Surface(), 0, 0, SRCINVERT);
+        shown = picture;
+        benchmark::DoNotOptimize(shown.Row(0));
+        benchmark::ClobberMemory();
+    }
+    ReportAllocations(state, before);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
+}
+BENCHMARK(BM_RawLidFrameBlits);
+
+// The yardstick: one memcpy of as many bytes as the frame's four operations write.
+void BM_MemcpyFrameBytes(benchmark::State& state) {
+    std::vector<unsigned char> from(kFrameBytes, 0x5A), to(kFrameBytes);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(from.data());
+        std::memcpy(to.data(), from.data(), kFrameBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
+}
+BENCHMARK(BM_MemcpyFrameBytes);
+
+}  // namespace

@@ -1,0 +1,540 @@
+// The lid frames as composed in the window, the looks' image slots, and the blink
+// cycle step by step.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "res/bitmaps.h"
+#include "tests/unit/sim_eyes.h"
+
+namespace {
+
+// A colour no image uses: a step that draws nothing leaves it everywhere.
+constexpr uint32_t kPoison = 0x00123456;
+const CSurface kUntouched(35, 17, kPoison);
+
+// Cursor points and where they put the pupil centres (see pupil_test.cpp).
+struct Gaze {
+    const char* name;
+    CPoint cursor, left, right;
+};
+const Gaze kMiddle{"middle", {17, 9}, {12, 8}, {22, 8}};
+const Gaze kUp{"up", {8, -1000}, {8, 4}, {26, 4}};
+const Gaze kDown{"down", {8, 1000}, {8, 12}, {26, 12}};
+
+// The images each look draws from, by resource number.
+struct LookImages {
+    Appearance look;
+    const char* name;
+    int open;
+    std::array<int, 3> frames;
+    int shut;
+    std::array<int, 3> lids;
+    int lidShut, pupil;
+};
+const LookImages kLooks[] = {
+    {StarryNight, "StarryNight", 138, {130, 133, 135}, 137, {178, 179, 180}, 181, 151},
+    {Star, "Star", 138, {130, 133, 135}, 137, {186, 187, 185}, 184, 140},
+    {SalmonPink, "SalmonPink", 166, {199, 198, 197}, 196, {169, 170, 171}, 173, 175},
+    {Monochrome, "Monochrome", 150, {145, 146, 148}, 149, {172, 172, 172}, 172, 139},
+    {PinkSnow, "PinkSnow", 138, {130, 133, 135}, 137, {172, 172, 172}, 172, 141},
+};
+constexpr std::array<int, 3> kMasks = {129, 132, 134};
+
+CSurface Load(int id) {
+    CSurface image;
+    const CImageResource* res = FindImageResource(id);
+    if (res == nullptr || !DecodeXpm(res->xpm, image)) ADD_FAILURE() << "image " << id << " does not load";
+    return image;
+}
+
+std::string Str(CPoint p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+
+// Closing frame n (DrawCloseFrame) or opening frame n (DrawOpenFrame) toward a
+// cursor point, drawn over a poisoned picture; the counters are left as they were.
+CSurface Closing(CEyesDlg& d, int32_t n, CPoint cursor) {
+    const int32_t saved = d.m_nCloseFrame;
+    d.m_ptCursor = cursor;
+    d.m_nCloseFrame = n;
+    d.Picture() = kUntouched;
+    d.DrawCloseFrame(0, 0);
+    d.m_nCloseFrame = saved;
+    return d.Picture();
+}
+CSurface Opening(CEyesDlg& d, int32_t n, CPoint cursor) {
+    const int32_t saved = d.m_nOpenFrame;
+    d.m_ptCursor = cursor;
+    d.m_nOpenFrame = n;
+    d.Picture() = kUntouched;
+    d.DrawOpenFrame(0, 0);
+    d.m_nOpenFrame = saved;
+    return d.Picture();
+}
+
+// Closing frame k worked out pixel by pixel: D is the frame's pixel, or the
+// pupil's where a pupil lies (frames 0 to 3); in frames 1 to 3 each channel is
+// (D OR 251) XOR L in the lid area (where the mask is near-black) and D OR 3
+// elsewhere; the shut frame is D XOR L.
+CSurface Worked(const LookImages& look, int k, const Gaze& gaze) {
+    const int frameId = k == 0 ? look.open : k == 4 ? look.shut : look.frames[k - 1];
+    const CSurface frame = Load(frameId), pupil = Load(look.pupil);
+    CSurface picture(35, 17);  // the top 17 rows: image 199 has one more
+    for (int32_t y = 0; y < 17; ++y)
+        for (int32_t x = 0; x < 35; ++x) picture.SetPixel(x, y, frame.Pixel(x, y));
+    if (k == 4) {
+        const CSurface lid = Load(look.lidShut);
+        for (int32_t y = 0; y < 17; ++y)
+            for (int32_t x = 0; x < 35; ++x) picture.SetPixel(x, y, picture.Pixel(x, y) ^ lid.Pixel(x, y));
+        return picture;
+    }
+    for (CPoint c : {gaze.left, gaze.right}) {
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < 5; ++x) picture.SetPixel(c.x - 2 + x, c.y - 2 + y, pupil.Pixel(x, y));
+    }
+    if (k == 0) return picture;
+    const CSurface mask = Load(kMasks[k - 1]), lid = Load(look.lids[k - 1]);
+    for (int32_t y = 0; y < 17; ++y) {
+        for (int32_t x = 0; x < 35; ++x) {
+            const uint32_t dv = picture.Pixel(x, y);
+            const bool inLid = mask.Pixel(x, y) == 0x040404;
+            picture.SetPixel(x, y, inLid ? (dv | 0xFBFBFB) ^ lid.Pixel(x, y) : dv | 0x030303);
+        }
+    }
+    return picture;
+}
+
+TEST(LidFrames, EveryPixelFollowsTheFrameMaskAndOverlay) {
+    SimEyes eyes;
+    eyes.InEyes([](CEyesDlg& d) {
+        for (const LookImages& look : kLooks) {
+            d.ApplyAppearance(look.look);
+            for (const Gaze& gaze : {kMiddle, kUp, kDown}) {
+                for (int k = 0; k <= 4; ++k) {
+                    SCOPED_TRACE(std::string(look.name) + ", frame " + std::to_string(k) + ", looking " +
+                                 gaze.name);
+                    const CSurface want = Worked(look, k, gaze);
+                    EXPECT_EQ(Closing(d, k, gaze.cursor), want) << "closing frame";
+                    // The opening frames are the closing ones backwards, without the shut frame.
+                    if (k <= 3) {
+                        EXPECT_EQ(Opening(d, 3 - k, gaze.cursor), want) << "opening frame " << 3 - k;
+                    }
+                }
+            }
+        }
+    });
+}
+
+TEST(LidFrames, PupilsBelowAndUnderTheLid) {
+    struct Spot {
+        const char* why;
+        Appearance look;
+        int frame;  // closing frame 1 to 3
+        const Gaze& gaze;
+        CPoint at;
+        CColor colour;
+    };
+    const Spot spots[] = {
+        // Below the lid each channel is D OR 3.
+        {"black pupil below the lid", Monochrome, 1, kMiddle, {11, 7}, {3, 3, 3}},
+        {"black pupil below the lid", Monochrome, 2, kMiddle, {11, 7}, {3, 3, 3}},
+        {"black pupil below the lid", SalmonPink, 1, kMiddle, {13, 9}, {3, 3, 3}},
+        {"black pupil below the lid", Monochrome, 3, kMiddle, {13, 10}, {3, 3, 3}},
+        {"navy pupil below the lid", StarryNight, 1, kMiddle, {13, 7}, {3, 3, 131}},
+        {"navy pupil below the lid, right eye", StarryNight, 2, kMiddle, {23, 9}, {3, 3, 131}},
+        {"navy pupil over the lid edge", StarryNight, 2, kUp, {8, 5}, {3, 3, 131}},
+        {"highlight below the lid", StarryNight, 1, kMiddle, {11, 7}, {195, 195, 195}},
+        {"pupil's white corner", StarryNight, 1, kMiddle, {10, 6}, {255, 255, 255}},
+        {"magenta below the lid", PinkSnow, 1, kUp, {9, 3}, {255, 3, 255}},
+        // Frame set A's near-white (252, 252, 252) turns pure white, below the lid and in it.
+        {"near-white eye white below the lid", StarryNight, 1, kMiddle, {5, 8}, {255, 255, 255}},
+        {"near-white eye white below the lid", Star, 3, kMiddle, {8, 13}, {255, 255, 255}},
+        {"near-white ground beside the eyes", Star, 2, kMiddle, {17, 8}, {255, 255, 255}},
+        {"near-white eye white in the lid area", PinkSnow, 1, kMiddle, {8, 1}, {255, 255, 255}},
+        {"near-white eye white in the lid area", PinkSnow, 3, kDown, {8, 7}, {255, 255, 255}},
+        {"lid edge below the lid", PinkSnow, 3, kUp, {8, 11}, {191, 191, 191}},
+        // In the lid area the mask makes each channel D OR 251; the black overlays of
+        // Monochrome and Pink & Snow keep that: white over the eye white, 251 over a pupil.
+        {"Monochrome lid over the eye white", Monochrome, 2, kUp, {8, 1}, {255, 255, 255}},
+        {"Monochrome lid over the black pupil", Monochrome, 2, kUp, {7, 4}, {251, 251, 251}},
+        {"Monochrome lid over the black pupil", Monochrome, 3, kMiddle, {11, 7}, {251, 251, 251}},
+        {"Monochrome lid over the black pupil, right eye", Monochrome, 3, kMiddle, {22, 10}, {251, 251, 251}},
+        {"Pink & Snow lid over the purple pupil", PinkSnow, 1, kUp, {7, 2}, {251, 251, 251}},
+        {"Pink & Snow lid over the purple pupil", PinkSnow, 3, kMiddle, {10, 7}, {251, 251, 251}},
+        {"Pink & Snow lid over the pupil's white", PinkSnow, 3, kMiddle, {11, 7}, {255, 255, 255}},
+        // A coloured lid over a pupil: 251 where the eye white had 255, so the lid's
+        // colour shows with the bit of value 4 flipped.
+        {"dark grey rim (63) over navy", StarryNight, 1, kUp, {7, 2}, {59, 59, 59}},
+        {"dark grey rim over the pupil's white corner", StarryNight, 1, kUp, {6, 2}, {63, 63, 63}},
+        {"blue lid over the grey highlight", StarryNight, 2, kUp, {7, 4}, {4, 4, 251}},
+        {"blue lid away from the pupils", StarryNight, 2, kMiddle, {5, 4}, {0, 0, 255}},
+        {"Star's yellow point away from the pupils", Star, 2, kMiddle, {8, 4}, {255, 255, 0}},
+    };
+    SimEyes eyes;
+    eyes.InEyes([&](CEyesDlg& d) {
+        for (const Spot& s : spots) {
+            d.ApplyAppearance(s.look);
+            const CColor got = Closing(d, s.frame, s.gaze.cursor).Color(s.at.x, s.at.y);
+            EXPECT_EQ(got, s.colour) << s.why << ": look " << s.look << ", frame " << s.frame << ", looking "
+                                     << s.gaze.name << ", at " << Str(s.at) << " got (" << int{got.r} << ", "
+                                     << int{got.g} << ", " << int{got.b} << ")";
+        }
+    });
+}
+
+// The mask alone, with the lid overlay made black: a navy pupil pixel in the lid
+// area becomes (251, 251, 251).
+TEST(LidFrames, TheMaskMakesANavyPupilPixel251InTheLidArea) {
+    SimEyes eyes;
+    eyes.InEyes([](CEyesDlg& d) {
+        d.ApplyAppearance(StarryNight);
+        d.m_bmLid1.LoadBitmap(172);
+        const CSurface picture = Closing(d, 1, kUp.cursor);
+        EXPECT_EQ(picture.Color(7, 2), (CColor{251, 251, 251}));  // navy, row 2 in the lid
+        EXPECT_EQ(picture.Color(7, 3), (CColor{195, 195, 195}));  // the highlight, row 3 below it
+        EXPECT_EQ(picture.Color(6, 2), (CColor{255, 255, 255}));  // the pupil's white corner
+    });
+}
+
+TEST(LidFrames, TheShutFrameHasNoPupils) {
+    SimEyes eyes;
+    eyes.InEyes([](CEyesDlg& d) {
+        for (const LookImages& look : kLooks) {
+            SCOPED_TRACE(look.name);
+            d.ApplyAppearance(look.look);
+            const CSurface shut = Closing(d, 4, kMiddle.cursor);
+            for (const Gaze& gaze : {kUp, kDown}) EXPECT_EQ(Closing(d, 4, gaze.cursor), shut) << gaze.name;
+            // Black overlays: the shut eyes are the shut frame unchanged.
+            if (look.lidShut == 172) {
+                EXPECT_EQ(shut, Load(look.shut));
+            }
+            // Every other frame shows the pupils, which follow the cursor.
+            for (int k = 0; k <= 3; ++k)
+                EXPECT_NE(Closing(d, k, kUp.cursor), Closing(d, k, kDown.cursor)) << "frame " << k;
+        }
+    });
+}
+
+TEST(LidFrames, CountersOutOfRangeDrawNothing) {
+    SimEyes eyes;
+    const int shown = eyes.Window().presents;
+    eyes.InEyes([](CEyesDlg& d) {
+        for (int32_t n : {-1, 5, 80, INT32_MIN}) EXPECT_EQ(Closing(d, n, kMiddle.cursor), kUntouched) << n;
+        for (int32_t n : {-1, 4, 80, INT32_MAX}) EXPECT_EQ(Opening(d, n, kMiddle.cursor), kUntouched) << n;
+    });
+    EXPECT_EQ(eyes.Window().presents, shown);
+}
+
+// A frame placed wholly outside the window, however far, leaves it as it was;
+// near the largest x the right eye's box has no 32-bit column at all.
+TEST(LidFrames, PlacedOutsideTheWindowDrawNothing) {
+    SimEyes eyes;
+    eyes.InEyes([](CEyesDlg& d) {
+        d.m_ptCursor = kMiddle.cursor;
+        const CPoint places[] = {{35, 0},        {-35, 0},
+                                 {0, 17},        {0, -17},
+                                 {INT32_MAX, 0}, {INT32_MAX - 17, 0},
+                                 {INT32_MIN, 0}, {0, INT32_MAX},
+                                 {0, INT32_MIN}, {INT32_MAX, INT32_MIN}};
+        for (const CPoint at : places) {
+            for (int32_t n = 0; n <= 4; ++n) {
+                d.m_nCloseFrame = n;
+                d.m_nOpenFrame = n;
+                d.Picture() = kUntouched;
+                d.DrawCloseFrame(at.x, at.y);
+                if (n <= 3) d.DrawOpenFrame(at.x, at.y);
+                EXPECT_EQ(d.Picture(), kUntouched) << "frame " << n << " at " << Str(at);
+            }
+        }
+    });
+}
+
+TEST(Looks, EachLookFillsItsSlotsAndDrawsNothing) {
+    SimEyes eyes;
+    const int shown = eyes.Window().presents;
+    eyes.InEyes([](CEyesDlg& d) {
+        d.Picture() = kUntouched;
+        // Applied twice in a row, and after each of the others.
+        for (const LookImages& look : {kLooks[0], kLooks[0], kLooks[1], kLooks[2], kLooks[3], kLooks[4]}) {
+            SCOPED_TRACE(look.name);
+            d.ApplyAppearance(look.look);
+            EXPECT_EQ(d.m_nAppearance, look.look);
+            const std::pair<const CBitmap&, int> slots[] = {
+                {d.m_bmOpen, look.open},
+                {d.m_bmFrame1, look.frames[0]},
+                {d.m_bmFrame2, look.frames[1]},
+                {d.m_bmFrame3, look.frames[2]},
+                {d.m_bmShut, look.shut},
+                {d.m_bmLid1, look.lids[0]},
+                {d.m_bmLid2, look.lids[1]},
+                {d.m_bmLid3, look.lids[2]},
+                {d.m_bmLidShut, look.lidShut},
+                {d.m_bmPupil, look.pupil},
+                {d.m_bmMask1, 129},
+                {d.m_bmMask2, 132},
+                {d.m_bmMask3, 134},
+            };
+            for (const auto& [slot, id] : slots) EXPECT_EQ(slot.ResourceId(), id);
+        }
+        EXPECT_EQ(d.Picture(), kUntouched);
+    });
+    EXPECT_EQ(eyes.Window().presents, shown);
+}
+
+// The raster operations work on whole words and, for whole rows, on the picture
+// as one run; each must still act on every 8-bit channel alone, for any rectangle
+// and any clipping.
+TEST(RasterOperations, ActOnEachChannelForWholeRowsPartsAndClippedRectangles) {
+    uint32_t seed = 12345;
+    auto random = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 4) & 0x00FFFFFFu;
+    };
+    auto filled = [&](int32_t w, int32_t h) {
+        CSurface s(w, h);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) s.SetPixel(x, y, random());
+        return s;
+    };
+    auto channelwise = [](uint32_t rop, uint32_t s, uint32_t d) {
+        uint32_t out = 0;
+        for (int shift : {0, 8, 16}) {
+            const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+            const uint32_t c = rop == SRCCOPY ? sc : rop == MERGEPAINT ? (~sc | dc) & 0xFF : sc ^ dc;
+            out |= c << shift;
+        }
+        return out;
+    };
+    struct Case {
+        int32_t dw, dh, sw, sh;  // surface sizes
+        int32_t x, y, w, h, sx, sy;
+    };
+    const Case cases[] = {
+        {35, 17, 35, 17, 0, 0, 35, 17, 0, 0},  // a whole frame: one run
+        {35, 17, 5, 5, 9, 4, 5, 5, 0, 0},      // a pupil
+        {35, 17, 5, 5, 32, 14, 5, 5, 0, 0},    // a pupil cut by the corner
+        {35, 17, 5, 5, -3, -2, 5, 5, 0, 0},    // and by the other corner
+        {35, 17, 35, 18, 0, 0, 35, 17, 0, 0},  // image 199's extra row stays out
+        {35, 17, 35, 17, 0, 3, 35, 17, 0, 0},  // whole rows, shifted down
+        {35, 17, 35, 17, 1, 0, 34, 17, 0, 0},  // rows of 34 from column 1
+        {35, 17, 35, 17, 0, 0, 35, 17, 2, 1},  // from inside the source
+        {35, 17, 40, 17, 0, 0, 35, 17, 0, 0},  // whole rows here, not in the wider source
+        {40, 17, 35, 17, 0, 0, 35, 17, 0, 0},  // and the other way round
+        {70, 9, 70, 9, 0, 0, 70, 9, 0, 0},     // long rows
+        {70, 9, 70, 9, 3, 2, 67, 5, 1, 1},     // long parts of rows
+        {8, 3, 8, 3, 0, 0, 1, 3, 0, 0},        // one column
+        {8, 3, 8, 3, 0, 0, 7, 2, 0, 0},        {8, 3, 8, 3, 0, 0, 9, 4, 0, 0},  // larger than both
+        {35, 17, 35, 17, 40, 0, 35, 17, 0, 0},                                  // wholly outside
+    };
+    for (uint32_t rop : {SRCCOPY, MERGEPAINT, SRCINVERT}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("rop " + std::to_string(rop) + ", rectangle " + std::to_string(c.x) + "," +
+                         std::to_string(c.y) + " " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                         " on " + std::to_string(c.dw) + "x" + std::to_string(c.dh));
+            const CSurface src = filled(c.sw, c.sh), before = filled(c.dw, c.dh);
+            CSurface dst = before;
+            EXPECT_TRUE(BitBlt(dst, c.x, c.y, c.w, c.h, src, c.sx, c.sy, rop));
+            for (int32_t y = 0; y < c.dh; ++y) {
+                for (int32_t x = 0; x < c.dw; ++x) {
+                    const int32_t fx = x - c.x + c.sx, fy = y - c.y + c.sy;
+                    const bool covered = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h && fx >= 0 &&
+                                         fx < c.sw && fy >= 0 && fy < c.sh;
+                    const uint32_t want = covered ? channelwise(rop, src.Pixel(fx, fy), before.Pixel(x, y))
+                                                  : before.Pixel(x, y);
+                    ASSERT_EQ(dst.Pixel(x, y), want) << "at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+// --- The cycle ---------------------------------------------------------------
+
+struct Anim {
+    int32_t animate, moved, tick, close, open, count;
+    friend bool operator==(const Anim&, const Anim&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const Anim& a) {
+    return os << "{animate " << a.animate << ", moved " << a.moved << ", tick " << a.tick << ", close "
+              << a.close << ", open " << a.open << ", count " << a.count << "}";
+}
+Anim Of(const CEyesDlg& d) {
+    return {d.m_bAnimate, d.m_bMoved, d.m_nBlinkTick, d.m_nCloseFrame, d.m_nOpenFrame, d.m_nBlinkCount};
+}
+void Set(CEyesDlg& d, const Anim& a) {
+    d.m_bAnimate = a.animate;
+    d.m_bMoved = a.moved;
+    d.m_nBlinkTick = a.tick;
+    d.m_nCloseFrame = a.close;
+    d.m_nOpenFrame = a.open;
+    d.m_nBlinkCount = a.count;
+}
+
+// The pictures of one look toward one point, by name, and "-" for nothing drawn.
+class Pictures {
+public:
+    Pictures(CEyesDlg& d, CPoint cursor) {
+        m_named = {{"open", Closing(d, 0, cursor)},    {"frame 1", Closing(d, 1, cursor)},
+                   {"frame 2", Closing(d, 2, cursor)}, {"frame 3", Closing(d, 3, cursor)},
+                   {"shut", Closing(d, 4, cursor)},    {"-", kUntouched}};
+        d.m_ptCursor = cursor;
+    }
+    std::string Name(const CSurface& s) const {
+        for (const auto& [name, picture] : m_named)
+            if (picture == s) return name;
+        return "something else";
+    }
+
+private:
+    std::vector<std::pair<std::string, CSurface>> m_named;
+};
+
+// One AnimateTick over a poisoned picture: the name of what it drew.
+std::string Step(CEyesDlg& d, const Pictures& pictures) {
+    d.Picture() = kUntouched;
+    d.AnimateTick();
+    return pictures.Name(d.Picture());
+}
+
+TEST(AnimateTick, AFreshWindowDrawsNothingUntilWoken) {
+    SimEyes eyes;
+    eyes.InEyes([](CEyesDlg& d) {
+        const Pictures pictures(d, kUp.cursor);
+        // As constructed: every counter 0, the animation off.
+        Set(d, {0, 0, 0, 0, 0, 0});
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Step(d, pictures), "-");
+        EXPECT_EQ(Of(d), (Anim{0, 0, 0, 0, 0, 0}));
+        // Off in the middle of a blink, with a movement recorded: still nothing.
+        Set(d, {0, 1, 6, 0, 1, 2});
+        EXPECT_EQ(Step(d, pictures), "-");
+        EXPECT_EQ(Of(d), (Anim{0, 1, 6, 0, 1, 2}));
+    });
+}
+
+TEST(AnimateTick, OneCycleIsOneBlinkThenDrawsOnlyOnMovement) {
+    struct Row {
+        const char* picture;
+        Anim after;  // animate, moved, tick, close, open, count
+    };
+    const Row blink[] = {
+        {"open", {1, 0, 1, 1, 0, 0}},    {"frame 1", {1, 0, 2, 2, 0, 0}}, {"frame 2", {1, 0, 3, 3, 0, 0}},
+        {"frame 3", {1, 0, 4, 4, 0, 0}}, {"shut", {1, 0, 5, 0, 0, 1}},    {"frame 3", {1, 0, 6, 0, 1, 1}},
+        {"frame 2", {1, 0, 7, 0, 2, 1}}, {"frame 1", {1, 0, 8, 0, 3, 1}}, {"open", {1, 0, 9, 0, 0, 1}},
+    };
+    SimEyes eyes;
+    eyes.InEyes([&](CEyesDlg& d) {
+        const Pictures pictures(d, kUp.cursor);
+        Set(d, {1, 0, 0, 0, 0, 0});  // just woken, the cursor still
+        for (size_t i = 0; i < std::size(blink); ++i) {
+            SCOPED_TRACE("position " + std::to_string(i));
+            EXPECT_EQ(Step(d, pictures), blink[i].picture);
+            EXPECT_EQ(Of(d), blink[i].after);
+        }
+        for (int32_t position = 9; position <= 79; ++position) {
+            ASSERT_EQ(Step(d, pictures), "-") << "position " << position;
+            ASSERT_EQ(d.m_nBlinkTick, position == 79 ? 0 : position + 1);
+        }
+        EXPECT_EQ(Of(d), (Anim{1, 0, 0, 0, 0, 1}));
+        EXPECT_EQ(Step(d, pictures), "open");  // the next cycle
+    });
+}
+
+TEST(AnimateTick, AnOpenPositionRedrawsOnlyWhenTheCursorMoved) {
+    SimEyes eyes;
+    eyes.InEyes([](CEyesDlg& d) {
+        const Pictures pictures(d, kDown.cursor);
+        Set(d, {1, 0, 30, 0, 0, 0});
+        EXPECT_EQ(Step(d, pictures), "-");
+        EXPECT_EQ(Of(d), (Anim{1, 0, 31, 0, 0, 0}));
+        Set(d, {1, 1, 30, 0, 0, 0});
+        EXPECT_EQ(Step(d, pictures), "open");
+        EXPECT_EQ(Of(d), (Anim{1, 1, 31, 0, 0, 0}));
+        // The last position wraps to the first.
+        Set(d, {1, 1, 79, 0, 0, 0});
+        EXPECT_EQ(Step(d, pictures), "open");
+        EXPECT_EQ(d.m_nBlinkTick, 0);
+    });
+}
+
+TEST(AnimateTick, AStillCursorSleepsOnTheClosingThatCountsThree) {
+    struct Case {
+        int32_t count;  // closings already counted at the start of a cycle
+        int closings;   // closings until the eyes sleep
+    };
+    const Case cases[] = {{0, 3}, {1, 2}, {2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("count " + std::to_string(c.count));
+        SimEyes eyes;
+        eyes.InEyes([&](CEyesDlg& d) {
+            const Pictures pictures(d, kMiddle.cursor);
+            Set(d, {1, 0, 0, 0, 0, c.count});
+            std::vector<int> shutSteps;
+            for (int step = 1; step <= 80 * 4 && d.m_bAnimate; ++step) {
+                if (Step(d, pictures) == "shut") shutSteps.push_back(step);
+            }
+            // One shut frame per cycle, the last of them drawn on the step that sleeps.
+            std::vector<int> want;
+            for (int i = 0; i < c.closings; ++i) want.push_back(5 + 80 * i);
+            EXPECT_EQ(shutSteps, want);
+            EXPECT_EQ(Of(d), (Anim{0, 0, 5, 0, 0, 0}));
+            EXPECT_EQ(pictures.Name(d.Picture()), "shut");
+            // Asleep, the steps do nothing at all.
+            EXPECT_EQ(Step(d, pictures), "-");
+            EXPECT_EQ(Of(d), (Anim{0, 0, 5, 0, 0, 0}));
+        });
+    }
+}
+
+TEST(AnimateTick, WakingOpensTheLidsFirst) {
+    SimEyes eyes;
+    eyes.InEyes([](CEyesDlg& d) {
+        const Pictures pictures(d, kUp.cursor);
+        Set(d, {1, 0, 5, 0, 0, 0});  // asleep, then woken
+        for (const char* want : {"frame 3", "frame 2", "frame 1", "open"}) EXPECT_EQ(Step(d, pictures), want);
+        EXPECT_EQ(Of(d), (Anim{1, 0, 9, 0, 0, 0}));
+        EXPECT_EQ(Step(d, pictures), "-");  // position 9, the cursor still
+    });
+}
+
+// Positions set from outside (the idle behaviour does) leave the frame counters
+// to their own count.
+TEST(AnimateTick, FrameCountersKeepTheirOwnCount) {
+    SimEyes eyes;
+    eyes.InEyes([](CEyesDlg& d) {
+        const Pictures pictures(d, kUp.cursor);
+        Set(d, {1, 0, 0, 2, 3, 0});
+        EXPECT_EQ(Step(d, pictures), "frame 2");
+        EXPECT_EQ(Of(d), (Anim{1, 0, 1, 3, 3, 0}));
+        Set(d, {1, 0, 7, 0, 3, 0});
+        EXPECT_EQ(Step(d, pictures), "open");
+        EXPECT_EQ(Of(d), (Anim{1, 0, 8, 0, 0, 0}));
+    });
+}
+
+// A paint sets both flags and takes one step: asleep eyes start to open, open
+// eyes are redrawn.
+TEST(OnPaint, WakesTheEyesAndStepsTheCycle) {
+    SimEyes eyes;
+    CSurface frame3, open;
+    eyes.InEyes([&](CEyesDlg& d) {
+        frame3 = Closing(d, 3, kDown.cursor);
+        open = Closing(d, 0, kDown.cursor);
+        d.m_ptCursor = kDown.cursor;
+        Set(d, {0, 0, 5, 0, 0, 0});
+        d.Invalidate();
+    });
+    eyes.InEyes([](CEyesDlg& d) { EXPECT_EQ(Of(d), (Anim{1, 1, 6, 0, 1, 0})); });
+    EXPECT_EQ(eyes.Picture(), frame3);
+
+    eyes.InEyes([](CEyesDlg& d) {
+        Set(d, {1, 0, 30, 0, 0, 1});
+        d.Picture() = kUntouched;
+        d.Invalidate();
+    });
+    eyes.InEyes([](CEyesDlg& d) { EXPECT_EQ(Of(d), (Anim{1, 1, 31, 0, 0, 1})); });
+    EXPECT_EQ(eyes.Picture(), open);
+}
+
+}  // namespace
