@@ -7,6 +7,7 @@
 // deterministic, and the driver may read the world between turns.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -53,6 +54,7 @@ struct Window {
     int dialogTemplate = 0;       // the template id of a dialog, else 0
     std::optional<CPixelMask> shape;
     CSurface picture;
+    int presents = 0;             // pictures shown in it, for tests that check a step drew nothing
     std::map<UINT, Timer> timers;
     std::optional<CCaptionMetrics> metrics;
     CWindowPlacement placement;
@@ -193,11 +195,14 @@ private:
     void Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND TopLevelOf(HWND hwnd) const;
-    int RunningPid() const { return m_running; }
+    int RunningPid() const { return m_running.load(std::memory_order_acquire); }
 
+    // The turn is handed over by storing the pid into m_running: a thread waiting
+    // for its turn spins on it briefly and then sleeps on m_cv. Stores happen under
+    // m_mutex so that a sleeper cannot miss one.
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    int m_running = 0;
+    std::atomic<int> m_running{0};
 
     CSize m_screen{1024, 768};
     uint64_t m_now = 0;

@@ -1,0 +1,318 @@
+// The settings file as the running program meets it: files of every odd kind,
+// read at start, then written by a look command and a quit. Whatever the file
+// holds, the program starts, and the lines it does not own come out as they went
+// in. Files that cannot be written leave the file as it was and the program
+// running on.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/eyesapp.h"
+#include "platform/framework/modulepath.h"
+#include "sim_eyes.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+constexpr const char* kSettings = "C:\\Peepkin\\peepkin.ini";
+
+std::optional<std::string> Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void Put(sim::World& w, const std::string& bytes) {
+    const std::string path = w.HostPath(kSettings);
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Started {
+    int32_t look = -1;
+    int32_t goActive = -1;
+    CRect rect;
+};
+
+// Starts the program on the file, notes what it read, picks the Star look from
+// the menu's command, quits, and returns the file as the program left it.
+std::optional<std::string> RunOnce(const std::optional<std::string>& file, Started& started) {
+    SimEyes eyes([&](sim::World& w) {
+        if (file) Put(w, *file);
+    });
+    eyes.InEyes([&](CEyesDlg& d) {
+        started.look = d.m_nAppearance;
+        started.goActive = d.m_bGoActive;
+    });
+    started.rect = eyes.Window().rect;
+    eyes.InEyes([](CEyesDlg& d) { d.SendMessage(WM_COMMAND, ID_LOOK_STAR); });
+    eyes.world.CloseWindowBySystem(eyes.EyesHandle());
+    EXPECT_TRUE(eyes.world.MessageBoxes().empty());
+    EXPECT_EQ(eyes.world.FindProcess(eyes.pid)->exitStatus, 0);
+    return Slurp(eyes.world.HostPath(kSettings));
+}
+
+constexpr CRect kUnmoved{0, 0, 35, 17};
+
+struct FileCase {
+    const char* name;
+    std::optional<std::string> file;  // nullopt: no file
+    int32_t look;
+    int32_t goActive;
+    CRect rect;
+    std::string after;  // after the Star look and a quit at the same place
+};
+
+TEST(SettingsFile, OddFilesReadAndWritten) {
+    const std::string longLine = "NOTE=" + std::string(5000, 'n') + "\n";
+    // New files get LF line ends. There the line feed that ends the POS value
+    // cannot be told from a blank line, and CALLBY, added after POS, goes in
+    // before it; with CRLF line ends it stays right after the numbers.
+    const FileCase cases[] = {
+        {"missing", std::nullopt, 4, 1, kUnmoved,
+         "[PEEPKIN]\nAPPEARANCE=1\nGOACTIVE=1\nPOS=0 0\nCALLBY=App\n\n"},
+        {"empty", "", 4, 1, kUnmoved, "[PEEPKIN]\nAPPEARANCE=1\nGOACTIVE=1\nPOS=0 0\nCALLBY=App\n\n"},
+        // Not a profile file at all: read as one without the section, kept, and
+        // the section added after it.
+        {"binary garbage", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe[\x01=\x02"s, 4, 1, kUnmoved,
+         "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe[\x01=\x02\n[PEEPKIN]\nAPPEARANCE=1\nGOACTIVE=1\nPOS=0 0\n"
+         "CALLBY=App\n\n"s},
+        // A NUL is an ordinary byte: the number before it counts.
+        {"NUL in a value",
+         "[PEEPKIN]\nAPPEARANCE=2\0x\nPOS=10 20\n"s,
+         2,
+         1,
+         {10, 20, 45, 37},
+         "[PEEPKIN]\nAPPEARANCE=1\nPOS=10 20\n\nGOACTIVE=1\nCALLBY=App\n"},
+        {"NUL in another line", "[PEEPKIN]\nNOTE=a\0b\nAPPEARANCE=3\n"s, 3, 1, kUnmoved,
+         "[PEEPKIN]\nNOTE=a\0b\nAPPEARANCE=1\nGOACTIVE=1\nPOS=0 0\nCALLBY=App\n\n"s},
+        {"CRLF",
+         "[PEEPKIN]\r\nAPPEARANCE=3\r\nGOACTIVE=0\r\nPOS=50 60\r\n[Other]\r\nK=V\r\n",
+         3,
+         0,
+         {50, 60, 85, 77},
+         "[PEEPKIN]\r\nAPPEARANCE=1\r\nGOACTIVE=0\r\nPOS=50 60\n\r\nCALLBY=App\r\n[Other]\r\nK=V\r\n"},
+        {"LF",
+         "[PEEPKIN]\nAPPEARANCE=3\nGOACTIVE=0\nPOS=50 60\n[Other]\nK=V\n",
+         3,
+         0,
+         {50, 60, 85, 77},
+         "[PEEPKIN]\nAPPEARANCE=1\nGOACTIVE=0\nPOS=50 60\nCALLBY=App\n\n[Other]\nK=V\n"},
+        // A lone CR ends no line: the header line holds the whole file, and the
+        // keys after its ']' are not seen.
+        {"CR line ends", "[PEEPKIN]\rAPPEARANCE=2\rPOS=10 20\r", 4, 1, kUnmoved,
+         "[PEEPKIN]\rAPPEARANCE=2\rPOS=10 20\r\nAPPEARANCE=1\nGOACTIVE=1\nPOS=0 0\nCALLBY=App\n\n"},
+        {"byte-order mark",
+         "\xEF\xBB\xBF[PEEPKIN]\r\nAPPEARANCE=2\r\nPOS=70 80\r\n",
+         2,
+         1,
+         {70, 80, 105, 97},
+         "\xEF\xBB\xBF[PEEPKIN]\r\nAPPEARANCE=1\r\nPOS=70 80\n\r\nGOACTIVE=1\r\nCALLBY=App\r\n"},
+        // The first of two keys counts and is the one written; the second stays.
+        {"duplicate keys",
+         "[PEEPKIN]\nAPPEARANCE=2\nAPPEARANCE=3\nPOS=10 20\nPOS=30 40\n",
+         2,
+         1,
+         {10, 20, 45, 37},
+         "[PEEPKIN]\nAPPEARANCE=1\nAPPEARANCE=3\nPOS=10 20\n\nPOS=30 40\nGOACTIVE=1\nCALLBY=App\n"},
+        // Only the first section counts: GOACTIVE and POS of the second are not seen.
+        {"duplicate sections", "[PEEPKIN]\nAPPEARANCE=2\n[Other]\nK=V\n[PEEPKIN]\nGOACTIVE=0\nPOS=30 40\n", 2,
+         1, kUnmoved,
+         "[PEEPKIN]\nAPPEARANCE=1\nGOACTIVE=1\nPOS=0 0\nCALLBY=App\n\n[Other]\nK=V\n[PEEPKIN]\nGOACTIVE=0\n"
+         "POS=30 40\n"},
+        // Names match whatever their case, and keep it when written.
+        {"names in another case",
+         "[peepkin]\nappearance=3\ngoactive=0\npos=20 30\n",
+         3,
+         0,
+         {20, 30, 55, 47},
+         "[peepkin]\nappearance=1\ngoactive=0\npos=20 30\nCALLBY=App\n\n"},
+        {"blanks and quotes",
+         "[ PEEPKIN ]\n  APPEARANCE = \"2\" \nPOS =  70 80\n",
+         2,
+         1,
+         {70, 80, 105, 97},
+         "[ PEEPKIN ]\n  APPEARANCE = 1\nPOS =  70 80\n\nGOACTIVE=1\nCALLBY=App\n"},
+        {"comments, blank lines, other sections",
+         "; made by hand\n\n[Before]\nA=1\n\n[PEEPKIN]\n;APPEARANCE=0\nAPPEARANCE=3\n\n[After]\nB=2\n", 3, 1,
+         kUnmoved,
+         "; made by hand\n\n[Before]\nA=1\n\n[PEEPKIN]\n;APPEARANCE=0\nAPPEARANCE=1\nGOACTIVE=1\nPOS=0 0\n"
+         "CALLBY=App\n\n\n[After]\nB=2\n"},
+        {"keys before any section", "APPEARANCE=2\nGOACTIVE=0\n[PEEPKIN]\n", 4, 1, kUnmoved,
+         "APPEARANCE=2\nGOACTIVE=0\n[PEEPKIN]\nAPPEARANCE=1\nGOACTIVE=1\nPOS=0 0\nCALLBY=App\n\n"},
+        {"broken header", "[PEEPKIN\nAPPEARANCE=2\n", 4, 1, kUnmoved,
+         "[PEEPKIN\nAPPEARANCE=2\n[PEEPKIN]\nAPPEARANCE=1\nGOACTIVE=1\nPOS=0 0\nCALLBY=App\n\n"},
+        {"a very long line", "[PEEPKIN]\n" + longLine + "APPEARANCE=2\n", 2, 1, kUnmoved,
+         "[PEEPKIN]\n" + longLine + "APPEARANCE=1\nGOACTIVE=1\nPOS=0 0\nCALLBY=App\n\n"},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Started started;
+        const std::optional<std::string> after = RunOnce(c.file, started);
+        EXPECT_EQ(started.look, c.look);
+        EXPECT_EQ(started.goActive, c.goActive);
+        EXPECT_EQ(started.rect, c.rect);
+        EXPECT_EQ(after, c.after);
+    }
+}
+
+// Runs fn in a child process and returns what it reports ("" for success). When
+// the tests run as root the child first becomes an unprivileged user, since root
+// writes into read-only folders; report says whether that worked.
+std::string InChild(const std::function<std::string()>& fn, bool dropRoot, bool* dropped = nullptr) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return "no pipe";
+    const bool wasRoot = geteuid() == 0;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        std::string result;
+        if (dropRoot && wasRoot && (setgid(65534) != 0 || setuid(65534) != 0))
+            result = "could not drop root";
+        else
+            result = fn();
+        [[maybe_unused]] const ssize_t n = write(pipeFds[1], result.data(), result.size());
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string result;
+    char buf[256];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) return "the child crashed";
+    if (dropped != nullptr) *dropped = dropRoot && wasRoot;
+    return result;
+}
+
+const std::string kBefore = "[PEEPKIN]\r\nAPPEARANCE=2\r\nGOACTIVE=0\r\nPOS=100 50\r\n[Other]\r\nK=V\r\n";
+
+// The program on a file it cannot write: it reads it, runs, takes a look command
+// and a quit, shows nothing and ends normally; the file is as it was.
+std::string RunOnUnwritable(const std::function<void(sim::World&)>& lock) {
+    SimEyes eyes([&](sim::World& w) {
+        Put(w, kBefore);
+        lock(w);
+    });
+    std::string problems;
+    eyes.InEyes([&](CEyesDlg& d) {
+        if (d.m_nAppearance != 2 || d.m_bGoActive != 0) problems += "not read; ";
+        d.SendMessage(WM_COMMAND, ID_LOOK_STAR);
+        if (d.m_nAppearance != 1) problems += "look not applied; ";
+    });
+    eyes.world.Advance(1000);
+    eyes.world.CloseWindowBySystem(eyes.EyesHandle());
+    if (!eyes.world.MessageBoxes().empty()) problems += "a message box; ";
+    if (eyes.world.FindProcess(eyes.pid)->exitStatus != 0) problems += "exit status; ";
+    if (Slurp(eyes.world.HostPath(kSettings)) != kBefore) problems += "the file changed; ";
+    const std::string dir = fs::path(eyes.world.HostPath(kSettings)).parent_path();
+    chmod(dir.c_str(), 0755);  // so that the world can clean up
+    return problems;
+}
+
+// Run as an unprivileged user (root writes into read-only folders).
+TEST(SettingsFile, ReadOnlyFolder) {
+    bool dropped = false;
+    EXPECT_EQ(InChild(
+                  [] {
+                      return RunOnUnwritable([](sim::World& w) {
+                          const std::string dir = fs::path(w.HostPath(kSettings)).parent_path();
+                          chmod(dir.c_str(), 0555);
+                      });
+                  },
+                  true, &dropped),
+              "");
+    if (geteuid() == 0) {
+        EXPECT_TRUE(dropped);
+    }
+}
+
+// A file that cannot be replaced: the new file cannot be written in full (a file
+// size limit binds root too). The old one stays whole.
+TEST(SettingsFile, FileThatCannotBeReplaced) {
+    EXPECT_EQ(InChild(
+                  [] {
+                      signal(SIGXFSZ, SIG_IGN);
+                      return RunOnUnwritable([](sim::World&) {
+                          const rlimit limit{16, 16};
+                          setrlimit(RLIMIT_FSIZE, &limit);
+                      });
+                  },
+                  false),
+              "");
+}
+
+// Something else than a file where the file should be: read as missing, never
+// written, and nothing is reported.
+TEST(SettingsFile, FolderInThePlaceOfTheFile) {
+    SimEyes eyes([](sim::World& w) { fs::create_directories(w.HostPath(kSettings)); });
+    eyes.InEyes([](CEyesDlg& d) {
+        EXPECT_EQ(d.m_nAppearance, 4);
+        EXPECT_EQ(d.m_bGoActive, 1);
+        d.SendMessage(WM_COMMAND, ID_LOOK_STAR);
+    });
+    eyes.world.CloseWindowBySystem(eyes.EyesHandle());
+    EXPECT_TRUE(eyes.world.MessageBoxes().empty());
+    EXPECT_TRUE(fs::is_directory(eyes.world.HostPath(kSettings)));
+}
+
+// As root a read-only folder stops nothing: the file is written as usual.
+TEST(SettingsFile, ReadOnlyFolderAsRoot) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root writes into read-only folders";
+    SimEyes eyes([](sim::World& w) {
+        Put(w, kBefore);
+        chmod(fs::path(w.HostPath(kSettings)).parent_path().c_str(), 0555);
+    });
+    eyes.InEyes([](CEyesDlg& d) { d.SendMessage(WM_COMMAND, ID_LOOK_STAR); });
+    eyes.world.CloseWindowBySystem(eyes.EyesHandle());
+    EXPECT_EQ(Slurp(eyes.world.HostPath(kSettings)),
+              "[PEEPKIN]\r\nAPPEARANCE=1\r\nGOACTIVE=0\r\nPOS=100 50\n\r\nCALLBY=App\r\n[Other]\r\nK=V\r\n");
+    chmod(fs::path(eyes.world.HostPath(kSettings)).parent_path().c_str(), 0755);
+}
+
+// The executable's path as the system hands it over, through a buffer that may
+// be too small: never cut, so the file never lands in a folder cut short.
+TEST(SettingsFile, LocationFromAPathOfAnyLength) {
+    const std::string folder = "C:\\" + std::string(300, 'f') + "\\";
+    // 259 bytes fit the first buffer of 260 with their NUL; 260 do not.
+    for (const std::string& exe :
+         {std::string("C:\\Peepkin\\peepkin.exe"), "C:\\" + std::string(252, 'p') + ".exe",
+          "C:\\" + std::string(253, 'p') + ".exe", folder + "peepkin.exe"}) {
+        SCOPED_TRACE(exe.size());
+        int calls = 0;
+        // As the system does: at most size bytes, size returned when cut, and then
+        // no NUL at the end.
+        const std::string got = WholeModulePath([&](char* buffer, uint32_t size) {
+            ++calls;
+            const size_t n = std::min<size_t>(exe.size(), size);
+            exe.copy(buffer, n);
+            if (n < size) buffer[n] = '\0';
+            return static_cast<uint32_t>(n);
+        });
+        EXPECT_EQ(got, exe);
+        EXPECT_EQ(calls, exe.size() < 260 ? 1 : 2);
+        EXPECT_EQ(PathBesideModule(got, "peepkin.ini", nullptr),
+                  exe.substr(0, exe.rfind('\\') + 1) + "peepkin.ini");
+    }
+    EXPECT_EQ(WholeModulePath([](char*, uint32_t) { return 0u; }), "");
+    // A call that always fills the buffer has no end to give.
+    EXPECT_EQ(WholeModulePath([](char*, uint32_t size) { return size; }), "");
+}
+
+}  // namespace
