@@ -45,6 +45,7 @@ suite "unit and scenario tests, sanitized" env ASAN_OPTIONS=detect_leaks=1:abort
 suite "fuzzing the settings file reader and writer" tests/fuzz/run.sh 30
 
 [ -x tests/e2e/x11/run.sh ] && suite "end to end on X11" tests/e2e/x11/run.sh "$root/build"
+[ -x tests/package/run.sh ] && suite "the Debian package, installed and started" tests/package/run.sh "$root/build"
 if [ -x tests/e2e/wine/run.sh ]; then
   mkdir -p build-win
   suite "Windows build" build build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -32,6 +33,53 @@ bool WritePng(const std::string& path, const CSurface& surface, int scale, std::
             row[static_cast<size_t>(x) * 3] = c.r;
             row[static_cast<size_t>(x) * 3 + 1] = c.g;
             row[static_cast<size_t>(x) * 3 + 2] = c.b;
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    const bool closed = std::fclose(file) == 0;
+    if (!closed) *error = "cannot finish " + path;
+    return closed;
+}
+
+bool WriteIconPng(const std::string& path, const CSurface& surface, const CPixelMask* shape, int size,
+                  std::string* error) {
+    const int scale = size / std::max(surface.Width(), surface.Height());
+    if (surface.IsEmpty() || scale < 1) {
+        *error = "the picture does not fit in " + std::to_string(size) + "x" + std::to_string(size);
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        *error = "cannot encode " + path;
+        return false;
+    }
+    const int left = (size - surface.Width() * scale) / 2, top = (size - surface.Height() * scale) / 2;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(size) * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            png_byte* out = &row[static_cast<size_t>(x) * 4];
+            const int sx = x - left < 0 ? -1 : (x - left) / scale, sy = y - top < 0 ? -1 : (y - top) / scale;
+            const bool inside = sx >= 0 && sy >= 0 && sx < surface.Width() && sy < surface.Height() &&
+                                (shape == nullptr || shape->Contains(sx, sy));
+            const CColor c = inside ? surface.Color(sx, sy) : CColor{};
+            out[0] = c.r;
+            out[1] = c.g;
+            out[2] = c.b;
+            out[3] = inside ? 255 : 0;
         }
         png_write_row(png, row.data());
     }

@@ -18,6 +18,7 @@
 #include "platform/framework/messages.h"
 #include "platform/framework/profile.h"
 #include "platform/sim/simworld.h"
+#include "tools/peepkin-sim/gif.h"
 #include "tools/peepkin-sim/png.h"
 
 namespace {
@@ -198,12 +199,6 @@ const std::map<std::string, UINT>& CommandIds() {
     return ids;
 }
 
-UINT ParseCommandId(const std::string& s) {
-    auto it = CommandIds().find(s);
-    if (it != CommandIds().end()) return it->second;
-    return static_cast<UINT>(ParseInt(s));
-}
-
 UINT ParseKey(const std::string& s) {
     static const std::map<std::string, UINT> names{
         {"shift", VK_SHIFT}, {"c", VK_C}, {"enter", VK_RETURN}, {"escape", VK_ESCAPE}};
@@ -254,6 +249,7 @@ public:
             if (it == Commands().end()) Bad("unknown command '" + t[0] + "'");
             (this->*(it->second))(t);
         }
+        if (m_recording) StopRecording();
     }
 
     int Line() const { return m_line; }
@@ -283,6 +279,8 @@ private:
             {"endsession", &Runner::EndSession}, {"dump", &Runner::Dump},
             {"print", &Runner::Print},           {"expect", &Runner::Expect},
             {"frame", &Runner::Frame},           {"screenshot", &Runner::Screenshot},
+            {"wiggle", &Runner::Wiggle},
+            {"record", &Runner::Record},         {"icon", &Runner::Icon},
         };
         return commands;
     }
@@ -497,7 +495,29 @@ private:
             if (ticks < 0) Bad("advance needs a count of ticks");
             ms = static_cast<uint64_t>(ticks) * TICK_PERIOD_MS;
         }
-        m_world.Advance(ms);
+        if (!m_recording) {
+            m_world.Advance(ms);
+            return;
+        }
+        // One picture after every tick's worth of time.
+        while (ms > 0) {
+            const uint64_t step = std::min<uint64_t>(ms, TICK_PERIOD_MS);
+            m_world.Advance(step);
+            ms -= step;
+            Capture(step);
+        }
+    }
+    // N ticks with the mouse moving before each: one pixel aside, then back.
+    void Wiggle(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "wiggle N");
+        const int64_t ticks = ParseNumber(t[1]);
+        if (ticks < 0) Bad("wiggle needs a count of ticks");
+        const CPoint home = m_world.Cursor();
+        const int32_t aside = home.x + 1 < m_world.Screen().cx ? home.x + 1 : home.x - 1;
+        for (int64_t i = 0; i < ticks; ++i) {
+            m_world.MoveCursor(i % 2 == 0 ? aside : home.x, home.y);
+            m_world.Advance(TICK_PERIOD_MS);
+        }
     }
     void Press(const std::vector<std::string>& t) {
         MoveIfGiven(t, "press [X Y]");
@@ -630,6 +650,7 @@ private:
             s.emplace_back("foreground", m_world.Foreground() == eyes ? "1" : "0");
             // A window gets a taskbar button when it is shown, unowned and no tool window.
             s.emplace_back("taskbar", w->visible && w->owner == nullptr && !(w->exStyle & WS_EX_TOOLWINDOW) ? "1" : "0");
+            s.emplace_back("presents", std::to_string(w->presents));
         }
         s.emplace_back("eyes", eyes != nullptr ? "1" : "0");
         s.emplace_back("fore", m_world.NameOf(m_world.Foreground()));
@@ -841,6 +862,78 @@ private:
         if (!WritePng(t[1], m_world.RenderScreen(), ScaleOption(t, 1), &error)) Fail(error);
     }
 
+    // --- Recording ---
+    struct Recording {
+        std::string path;
+        CGifRecording gif;
+        uint64_t delayMs;     // the GIF's time for one tick
+        uint32_t background;  // shown where the window's shape leaves the picture out
+        CSurface shown;       // the picture on screen now; its time is known at the next step
+    };
+
+    void Record(const std::vector<std::string>& t) {
+        if (t.size() == 2 && t[1] == "stop") {
+            if (!m_recording) Bad("record stop: nothing is being recorded");
+            StopRecording();
+            return;
+        }
+        if (t.size() < 2)
+            Bad("usage: record FILE.gif [scale=N] [delay=MS] [hold=MS] [background=#RRGGBB] | record stop");
+        if (m_recording) Bad("record: " + m_recording->path + " is being recorded; record stop first");
+        auto o = Options(t, 2);
+        for (const auto& [name, value] : o)
+            if (name != "scale" && name != "delay" && name != "hold" && name != "background")
+                Bad("record: unknown option '" + name + "'");
+        const int32_t scale = o.count("scale") ? ParseInt(o["scale"]) : 8;
+        const int32_t delay = o.count("delay") ? ParseInt(o["delay"]) : static_cast<int32_t>(TICK_PERIOD_MS);
+        const int32_t hold = o.count("hold") ? ParseInt(o["hold"]) : 0;
+        if (scale < 1 || scale > 64) Bad("record: scale must be 1 to 64");
+        if (delay < 1 || hold < 0) Bad("record: delay must be positive and hold not negative");
+        const CColor background = o.count("background") ? ParseColor(o["background"]) : CColor{0, 128, 128};
+        m_recording.emplace(Recording{t[1], CGifRecording(scale, static_cast<uint64_t>(hold)),
+                                      static_cast<uint64_t>(delay), PixelFromColor(background), {}});
+        Capture(0);
+    }
+
+    // After stepMs of the clock: the picture shown until now had that time on
+    // screen, and the eyes' picture as seen on the desktop is shown from now on.
+    void Capture(uint64_t stepMs) {
+        Recording& r = *m_recording;
+        if (!r.shown.IsEmpty() && stepMs > 0) r.gif.Add(r.shown, stepMs * r.delayMs / TICK_PERIOD_MS);
+        // Without the window (not yet shown, or gone) the last picture stays.
+        if (const sim::Window* w = m_world.Find(EyesOf(m_target)); w != nullptr && !w->picture.IsEmpty()) {
+            r.shown = w->picture;
+            for (int32_t y = 0; y < r.shown.Height(); ++y)
+                for (int32_t x = 0; x < r.shown.Width(); ++x)
+                    if (w->shape && !w->shape->Contains(x, y)) r.shown.SetPixel(x, y, r.background);
+        }
+    }
+
+    void StopRecording() {
+        Recording r = std::move(*m_recording);
+        m_recording.reset();
+        // The last picture stays for one tick before the GIF starts over.
+        if (!r.shown.IsEmpty()) r.gif.Add(r.shown, r.delayMs);
+        std::string error;
+        if (!r.gif.Write(r.path, &error)) Fail(error);
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(r.gif.DurationMs()) / 1000.0);
+        m_out << m_file << ":" << m_line << ": recorded " << r.path << ": " << r.gif.Size() << " pictures, "
+              << seconds << " s\n";
+    }
+
+    void Icon(const std::vector<std::string>& t) {
+        Need(t, 3, 3, "icon FILE.png size=N");
+        auto o = Options(t, 2);
+        if (!o.count("size")) Bad("usage: icon FILE.png size=N");
+        const sim::Window* w = m_world.Find(EyesOf(m_target));
+        if (w == nullptr) Fail("the eyes window does not exist");
+        std::string error;
+        const CPixelMask* shape = w->shape ? &*w->shape : nullptr;
+        if (!WriteIconPng(t[1], w->picture, shape, ParseInt(o["size"]), &error)) Fail(error);
+    }
+
+    std::optional<Recording> m_recording;
     std::string m_file;
     std::ostream& m_out;
     sim::World m_world;

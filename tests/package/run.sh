@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# The Debian package, tested as a user gets it: cpack builds it in BUILD_DIR,
+# its name and dependencies are checked, it is unpacked into a scratch root, and
+# the unpacked program is started on a private Xvfb until its window shows.
+#   tests/package/run.sh BUILD_DIR
+# Needs dpkg-dev (cpack's dependency list), xvfb, xdotool, desktop-file-utils
+# and man-db. Prints "N passed, M failed, K skipped"; exits 1 when a check
+# failed, 2 when the package could not be made at all.
+set -uo pipefail
+
+[ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+BUILD=$(cd "$1" && pwd) || exit 2
+SRC=$(cd "$(dirname "$0")/../.." && pwd)
+WORK=$(mktemp -d /tmp/peepkin-package.XXXXXX)
+started=()
+
+cleanup() {
+  local pid
+  for pid in "${started[@]}"; do
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+skipped=0
+check() {  # check NAME COMMAND...: one result line; status 77 means skipped
+  local name=$1 out status
+  shift
+  out=$("$@" 2>&1)
+  status=$?
+  if [ "$status" -eq 0 ]; then
+    passed=$((passed + 1))
+    echo "ok - $name"
+  elif [ "$status" -eq 77 ]; then
+    skipped=$((skipped + 1))
+    echo "skip - $name: $out"
+  else
+    failed=$((failed + 1))
+    echo "FAIL - $name"
+    [ -n "$out" ] && echo "$out" | sed 's/^/    /'
+  fi
+}
+
+wait_until() {  # wait_until SECONDS COMMAND...: poll every 0.1 s
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+# --- Building the package --------------------------------------------------------
+
+[ -f "$BUILD/CPackConfig.cmake" ] || { echo "$0: $BUILD has no CPack configuration (no X11 build?)" >&2; exit 2; }
+# The project's version, X.Y or X.Y.Z, as a Debian X.Y.Z.
+VERSION=$(sed -n 's/^project(peepkin VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists.txt")
+[[ "$VERSION" =~ ^[0-9]+\.[0-9]+$ ]] && VERSION=$VERSION.0
+ARCH=$(dpkg --print-architecture)
+DEB=$BUILD/peepkin_${VERSION}_${ARCH}.deb
+rm -f "$BUILD"/peepkin_*.deb
+(cd "$BUILD" && cpack -G DEB) >"$WORK/cpack.log" 2>&1 || { cat "$WORK/cpack.log"; echo "$0: cpack failed" >&2; exit 2; }
+
+name_is_versioned() {
+  [[ "$VERSION" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "project version '$VERSION' is not X.Y.Z"; return 1; }
+  [ -f "$DEB" ] || { echo "expected $DEB; made: $(ls "$BUILD"/*.deb 2>/dev/null)"; return 1; }
+  [ "$(dpkg-deb -f "$DEB" Package)" = peepkin ] && [ "$(dpkg-deb -f "$DEB" Version)" = "$VERSION" ] ||
+    { dpkg-deb -f "$DEB" Package Version; return 1; }
+}
+check "cpack makes peepkin_${VERSION}_${ARCH}.deb" name_is_versioned
+[ -f "$DEB" ] || { echo "$passed passed, $failed failed, $skipped skipped"; exit 1; }
+
+ROOT=$WORK/root
+dpkg-deb -x "$DEB" "$ROOT" || exit 2
+
+# The packages that hold the libraries the packaged binaries link directly.
+library_packages() {
+  local bin path p
+  for bin in "$ROOT"/usr/bin/*; do
+    # ldd resolves the whole tree; keep the binary's own NEEDED entries.
+    ldd "$bin" | awk -v needed="$(objdump -p "$bin" | awk '$1 == "NEEDED" { print $2 }' | tr '\n' ' ')" \
+      'BEGIN { n = split(needed, list, " "); for (i = 1; i <= n; i++) want[list[i]] = 1 }
+       $2 == "=>" && ($1 in want) { print $3 }'
+  done | sort -u | while read -r path; do
+    # dpkg knows each file by the path its package ships, with or without /usr.
+    for p in "$path" "${path#/usr}" "/usr$path"; do
+      dpkg -S "$p" 2>/dev/null && break
+    done
+  done | cut -d: -f1 | sort -u
+}
+
+depends_are_libraries_and_font() {
+  local want got
+  want=$( (library_packages; echo fonts-vlgothic) | sort -u)
+  got=$(dpkg-deb -f "$DEB" Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g' | grep -v '^$' | sort -u)
+  [ "$want" = "$got" ] || { diff <(echo "$want") <(echo "$got") | sed 's/^</missing:/; s/^>/extra:/' | grep -v '^[0-9]'; return 1; }
+}
+check "Depends: the libraries the binaries load and fonts-vlgothic, nothing else" depends_are_libraries_and_font
+
+installable_here() {
+  [ "$(id -u)" -eq 0 ] || { echo "not root"; return 77; }
+  apt-get install -s -q "$DEB" >"$WORK/apt.log" 2>&1 || { cat "$WORK/apt.log"; return 1; }
+  grep -q '^Inst peepkin ' "$WORK/apt.log" || { cat "$WORK/apt.log"; return 1; }
+}
+check "apt-get would install it here (its dependencies resolve)" installable_here
+
+packaged_files() {
+  local f
+  for f in usr/bin/peepkin usr/bin/peepkin-tasklist usr/share/applications/peepkin.desktop \
+    usr/share/man/man1/peepkin.1; do
+    [ -f "$ROOT/$f" ] || { echo "missing /$f"; return 1; }
+  done
+  [ -x "$ROOT/usr/bin/peepkin" ] && [ -x "$ROOT/usr/bin/peepkin-tasklist" ] || { echo "not executable"; return 1; }
+  # Nothing of the tests or the build tools.
+  local extra
+  extra=$(dpkg-deb -c "$DEB" | awk '{ print $6 }' | grep -Ev '^\./usr/(bin/(peepkin|peepkin-tasklist)|share/(applications|icons|man)(/.*)?|bin|share)?/?$')
+  [ -z "$extra" ] || { echo "unexpected: $extra"; return 1; }
+}
+check "the package holds the two programs, the entry, the icons and the page" packaged_files
+
+desktop_entry_valid() {
+  local entry=$ROOT/usr/share/applications/peepkin.desktop exec icon
+  desktop-file-validate "$entry" || return 1
+  grep -qx 'Categories=.*Amusement;.*' "$entry" || { echo "not in Amusement"; return 1; }
+  exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  [ -x "$ROOT/usr/bin/$exec" ] || { echo "Exec=$exec is not in /usr/bin"; return 1; }
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  ls "$ROOT"/usr/share/icons/hicolor/*/apps/"$icon".png >/dev/null || { echo "no icon $icon"; return 1; }
+}
+check "desktop-file-validate passes, Exec and Icon are in the package" desktop_entry_valid
+
+icons_sized() {
+  local dir size
+  for dir in "$ROOT"/usr/share/icons/hicolor/*x*; do
+    size=${dir##*/}
+    file "$dir/apps/peepkin.png" | grep -q "PNG image data, ${size%x*} x ${size#*x}, 8-bit/color RGBA" ||
+      { file "$dir/apps/peepkin.png"; return 1; }
+  done
+}
+check "each icon is an RGBA PNG of its folder's size" icons_sized
+
+# The committed icons are what the program itself draws today.
+icons_current() {
+  [ -x "$BUILD/peepkin-sim" ] || { echo "no peepkin-sim in $BUILD"; return 77; }
+  mkdir -p "$WORK/icons/res/icons"
+  (cd "$WORK/icons" && "$BUILD/peepkin-sim" "$SRC/res/icons/icons.scn") || return 1
+  local f
+  for f in "$WORK"/icons/res/icons/*.png; do
+    cmp "$f" "$SRC/res/icons/${f##*/}" || { echo "regenerate with: build/peepkin-sim res/icons/icons.scn"; return 1; }
+  done
+}
+check "res/icons match res/icons/icons.scn" icons_current
+
+man_page_clean() {
+  local warnings
+  warnings=$(man --warnings -l "$ROOT/usr/share/man/man1/peepkin.1" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || { echo "$warnings"; return 1; }
+  MANWIDTH=80 man -l "$ROOT/usr/share/man/man1/peepkin.1" 2>/dev/null | grep -q 'peepkin.ini' ||
+    { echo "the page does not render"; return 1; }
+}
+check "man --warnings renders the installed page without a warning" man_page_clean
+
+# --- The installed program ---------------------------------------------------------
+
+PEEPKIN=$ROOT/usr/bin/peepkin
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset SESSION_MANAGER LC_ALL LC_MESSAGES
+INI=$XDG_CONFIG_HOME/peepkin/peepkin.ini
+
+no_display() {
+  local out status
+  out=$(env -u DISPLAY "$PEEPKIN" 2>&1)
+  status=$?
+  [ "$status" -eq 1 ] && [ "$(echo "$out" | wc -l)" -eq 1 ] && [ -n "$out" ] ||
+    { echo "status $status, output: $out"; return 1; }
+}
+check "without a display it says so in one line and exits 1" no_display
+
+# A private display; Xvfb picks a free number and tells it.
+: >"$WORK/display"
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+started+=($!)
+wait_until 10 grep -q '[0-9]' "$WORK/display" || { cat "$WORK/xvfb.log"; echo "$0: Xvfb did not start" >&2; exit 2; }
+DISPLAY=":$(tr -dc '0-9' <"$WORK/display")"
+export DISPLAY
+
+argument_ends_it() {
+  local out status
+  out=$("$PEEPKIN" --help 2>&1)
+  status=$?
+  [ "$status" -eq 0 ] && [ -z "$out" ] && [ ! -e "$INI" ] || { echo "status $status, output: $out"; return 1; }
+}
+check "an argument ends it at once, silently, with 0" argument_ends_it
+
+eyes_window() { xdotool search --name '^Peepkin for Win95!$' 2>/dev/null | head -1; }
+has_eyes_window() { [ -n "$(eyes_window)" ]; }
+"$PEEPKIN" >"$WORK/peepkin.log" 2>&1 &
+EYES_PID=$!
+started+=("$EYES_PID")
+window_shows() {
+  wait_until 10 has_eyes_window || { echo "no window titled 'Peepkin for Win95!'"; cat "$WORK/peepkin.log"; return 1; }
+  kill -0 "$EYES_PID" || { echo "peepkin ended"; return 1; }
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$(eyes_window)")
+  echo "$geometry" | grep -q 'Geometry: 35x17' || { echo "$geometry"; return 1; }
+}
+check "the installed peepkin starts and shows its 35x17 window" window_shows
+
+# The status is collected here: check runs its command in a subshell, which
+# cannot wait for this shell's children.
+EYES_STATUS=none
+if kill -TERM "$EYES_PID" 2>/dev/null && wait_until 10 eval '! kill -0 "$EYES_PID" 2>/dev/null'; then
+  wait "$EYES_PID"
+  EYES_STATUS=$?
+fi
+sigterm_saves() {
+  [ "$EYES_STATUS" = 0 ] || { echo "exit status after SIGTERM: $EYES_STATUS"; return 1; }
+  grep -q '^POS=-\?[0-9]\+ -\?[0-9]\+$' "$INI" && grep -q '^CALLBY=Wnd$' "$INI" ||
+    { echo "settings file:"; cat "$INI" 2>&1; return 1; }
+}
+check "SIGTERM ends it with 0 and saves the position" sigterm_saves
+
+echo "$passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]
