@@ -385,6 +385,9 @@ bool WriteProfileString(const std::string& section, const std::string& key, cons
     const ReadResult read = ReadFile(target, text, st);
     if (read == ReadResult::kFailed) return false;  // what cannot be read cannot be kept
     const bool exists = read == ReadResult::kOk;
+    // A file the user made read-only stays as it is, as with the platform's own
+    // profile functions; replacing it by a rename would not ask.
+    if (exists && access(target.c_str(), W_OK) != 0) return false;
     const std::string updated = Updated(text, s, k, value);
     if (exists && updated == text) return true;
     return ReplaceFile(target, updated, exists ? &st : nullptr);

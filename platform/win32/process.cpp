@@ -11,10 +11,16 @@ bool IsAnsiLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
 
 }  // namespace
 
+// The whole path, however long: a cut path would name another program.
 std::string CWin32Desktop::ModuleFileName() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return Utf8FromWide(path, static_cast<int>(n));
+    std::wstring path;
+    for (DWORD size = MAX_PATH; size <= (1u << 16); size *= 2) {
+        path.assign(size, L'\0');
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), size);
+        if (n == 0) return {};
+        if (n < size) return Utf8FromWide(path.data(), static_cast<int>(n));
+    }
+    return {};
 }
 
 uint32_t CWin32Desktop::TickCount() { return GetTickCount(); }
@@ -29,8 +35,10 @@ bool CWin32Desktop::CreateNamedMutex(const std::string& name) {
 
 // The settings file is ANSI text, so its path is taken in the ANSI code page too.
 std::string CWin32Desktop::ProfilePath(const std::string& fileName) {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    // Never cut: a truncated path would put the file in a wrong folder.
+    const std::string path = WholeModulePath([](char* buffer, uint32_t size) {
+        return static_cast<uint32_t>(GetModuleFileNameA(nullptr, buffer, size));
+    });
     return PathBesideModule(path, fileName, &IsAnsiLeadByte);
 }
 

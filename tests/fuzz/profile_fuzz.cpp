@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -162,6 +163,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (SameName(s, section) && SameName(k, key)) continue;
         if (ReadProfileString(s, k, "\x01missing", path) != before[i]) std::abort();
     }
+    // A write touches one entry: between the parts the old and new files share at
+    // their start and end, at most the key's line and the empty line of a stored
+    // line feed go, and at most a section header, the key's line and line ends
+    // come. Other lines are never lost.
+    size_t head = 0;
+    while (head < content.size() && head < after.size() && content[head] == after[head]) ++head;
+    size_t tail = 0;
+    while (tail < content.size() - head && tail < after.size() - head &&
+           content[content.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    const std::string_view removed(content.data() + head, content.size() - head - tail);
+    const std::string_view added(after.data() + head, after.size() - head - tail);
+    if (std::count(removed.begin(), removed.end(), '\n') > 2) std::abort();
+    if (std::count(added.begin(), added.end(), '\n') > 4) std::abort();
     // Saving the same value again changes nothing, so saves never grow the file.
     if (!WriteProfileString(section, key, value, path) || Slurp(path) != after) std::abort();
     return 0;

@@ -11,5 +11,13 @@ trap 'rm -rf "$work"' EXIT
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I"$root" \
   "$here/profile_fuzz.cpp" "$root/platform/framework/profile.cpp" -o "$work/profile_fuzz"
 mkdir -p "$work/corpus"
-"$work/profile_fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "$work/corpus" "$here/corpus/profile" 2>&1 |
-  tail -n 5
+# Crash inputs go to the scratch folder too; on a failure the whole report is shown.
+if ! "$work/profile_fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$work/" \
+  "$work/corpus" "$here/corpus/profile" >"$work/log" 2>&1; then
+  cat "$work/log"
+  for crash in "$work"/crash-* "$work"/timeout-* "$work"/leak-*; do
+    [ -e "$crash" ] && echo "input that failed (hex): $(od -An -tx1 -v "$crash" | tr -d ' \n' | head -c 2000)"
+  done
+  exit 1
+fi
+tail -n 5 "$work/log"

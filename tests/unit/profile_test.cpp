@@ -359,6 +359,20 @@ TEST_F(ProfileTest, ReadOnlyDirectory) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+// A settings file the user made read-only is left alone, in a writable folder.
+TEST_F(ProfileTest, ReadOnlyFile) {
+    const std::string before = "[Eyes]\nk=1\n";
+    const std::string dir = Path("rw");
+    fs::create_directory(dir);
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    Put(dir + "/eyes.ini", before);
+    ASSERT_EQ(chmod((dir + "/eyes.ini").c_str(), 0444), 0);
+
+    EXPECT_FALSE(InChild([&] { return WriteProfileString("Eyes", "k", "2", dir + "/eyes.ini"); }, true));
+    EXPECT_EQ(Get(dir + "/eyes.ini"), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
 // A write that fails halfway (here: past the file size limit, which binds root
 // too) leaves the old file and no temporary file behind.
 TEST_F(ProfileTest, WriteFailingHalfwayLeavesTheOldFile) {
