@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
-bool WritePng(const std::string& path, const CSurface& surface, int scale, std::string* error) {
-    if (scale < 1) scale = 1;
+namespace {
+
+// Writes a width x height PNG of 3 (RGB) or 4 (RGBA) bytes a pixel; fillRow
+// gives each row's bytes.
+bool EncodePng(const std::string& path, int width, int height, int channels,
+               const std::function<void(int y, png_byte* row)>& fillRow, std::string* error) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         *error = "cannot write " + path;
@@ -21,19 +26,13 @@ bool WritePng(const std::string& path, const CSurface& surface, int scale, std::
         *error = "cannot encode " + path;
         return false;
     }
-    const int width = surface.Width() * scale, height = surface.Height() * scale;
     png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+    std::vector<png_byte> row(static_cast<size_t>(width) * channels);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const CColor c = surface.Color(x / scale, y / scale);
-            row[static_cast<size_t>(x) * 3] = c.r;
-            row[static_cast<size_t>(x) * 3 + 1] = c.g;
-            row[static_cast<size_t>(x) * 3 + 2] = c.b;
-        }
+        fillRow(y, row.data());
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
@@ -43,6 +42,24 @@ bool WritePng(const std::string& path, const CSurface& surface, int scale, std::
     return closed;
 }
 
+}  // namespace
+
+bool WritePng(const std::string& path, const CSurface& surface, int scale, std::string* error) {
+    if (scale < 1) scale = 1;
+    const int width = surface.Width() * scale, height = surface.Height() * scale;
+    return EncodePng(
+        path, width, height, 3,
+        [&](int y, png_byte* row) {
+            for (int x = 0; x < width; ++x) {
+                const CColor c = surface.Color(x / scale, y / scale);
+                row[x * 3] = c.r;
+                row[x * 3 + 1] = c.g;
+                row[x * 3 + 2] = c.b;
+            }
+        },
+        error);
+}
+
 bool WriteIconPng(const std::string& path, const CSurface& surface, const CPixelMask* shape, int size,
                   std::string* error) {
     const int scale = size / std::max(surface.Width(), surface.Height());
@@ -50,42 +67,21 @@ bool WriteIconPng(const std::string& path, const CSurface& surface, const CPixel
         *error = "the picture does not fit in " + std::to_string(size) + "x" + std::to_string(size);
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        *error = "cannot encode " + path;
-        return false;
-    }
     const int left = (size - surface.Width() * scale) / 2, top = (size - surface.Height() * scale) / 2;
-    png_init_io(png, file);
-    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(size) * 4);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            png_byte* out = &row[static_cast<size_t>(x) * 4];
-            const int sx = x - left < 0 ? -1 : (x - left) / scale, sy = y - top < 0 ? -1 : (y - top) / scale;
-            const bool inside = sx >= 0 && sy >= 0 && sx < surface.Width() && sy < surface.Height() &&
-                                (shape == nullptr || shape->Contains(sx, sy));
-            const CColor c = inside ? surface.Color(sx, sy) : CColor{};
-            out[0] = c.r;
-            out[1] = c.g;
-            out[2] = c.b;
-            out[3] = inside ? 255 : 0;
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(file) == 0;
-    if (!closed) *error = "cannot finish " + path;
-    return closed;
+    return EncodePng(
+        path, size, size, 4,
+        [&](int y, png_byte* row) {
+            for (int x = 0; x < size; ++x) {
+                png_byte* out = &row[x * 4];
+                const int sx = x - left < 0 ? -1 : (x - left) / scale, sy = y - top < 0 ? -1 : (y - top) / scale;
+                const bool inside = sx >= 0 && sy >= 0 && sx < surface.Width() && sy < surface.Height() &&
+                                    (shape == nullptr || shape->Contains(sx, sy));
+                const CColor c = inside ? surface.Color(sx, sy) : CColor{};
+                out[0] = c.r;
+                out[1] = c.g;
+                out[2] = c.b;
+                out[3] = inside ? 255 : 0;
+            }
+        },
+        error);
 }
