@@ -14,7 +14,8 @@ CEyesApp& EyesApp() {
 BOOL CEyesApp::InitInstance() {
     if (!Desktop().CreateNamedMutex(m_pszExeName)) {
         // Another copy runs: bring its eyes to the front and end quietly.
-        if (HWND running = FindWindow(nullptr, LoadString(IDS_EYES_TITLE).c_str())) SetForegroundWindow(running);
+        if (HWND running = FindWindow(nullptr, LoadString(IDS_EYES_TITLE).c_str()))
+            SetForegroundWindow(running);
         return FALSE;
     }
     if (m_lpCmdLine[0] != '\0') return FALSE;

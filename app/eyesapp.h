@@ -37,4 +37,3 @@ private:
 };
 
 CEyesApp& EyesApp();
-

@@ -72,8 +72,9 @@ void CEyesDlg::LoadSettings() {
     const std::string path = SettingsPath();
 
     if (auto look = ParseInt(Read(path, "APPEARANCE", "5"))) m_nAppearance = *look;
-    ApplyAppearance(m_nAppearance >= StarryNight && m_nAppearance <= Monochrome ? static_cast<Appearance>(m_nAppearance)
-                                                                                  : PinkSnow);
+    ApplyAppearance(m_nAppearance >= StarryNight && m_nAppearance <= Monochrome
+                        ? static_cast<Appearance>(m_nAppearance)
+                        : PinkSnow);
 
     if (auto mode = ParseInt(Read(path, "GOACTIVE", "1"))) m_bGoActive = *mode;
 

@@ -12,14 +12,14 @@ struct MenuIds {
     UINT looks[5];  // by Appearance value
 };
 
-constexpr MenuIds kEnglish{ID_TOPMOST,
-                           ID_GOACTIVE,
-                           {ID_LOOK_STARRYNIGHT, ID_LOOK_STAR, ID_LOOK_SALMONPINK, ID_LOOK_MONOCHROME,
-                            ID_LOOK_PINKSNOW}};
+constexpr MenuIds kEnglish{
+    ID_TOPMOST,
+    ID_GOACTIVE,
+    {ID_LOOK_STARRYNIGHT, ID_LOOK_STAR, ID_LOOK_SALMONPINK, ID_LOOK_MONOCHROME, ID_LOOK_PINKSNOW}};
 constexpr MenuIds kJapanese{ID_TOPMOST_JP,
                             ID_GOACTIVE_JP,
-                            {ID_LOOK_STARRYNIGHT_JP, ID_LOOK_STAR_JP, ID_LOOK_SALMONPINK_JP, ID_LOOK_MONOCHROME_JP,
-                             ID_LOOK_PINKSNOW_JP}};
+                            {ID_LOOK_STARRYNIGHT_JP, ID_LOOK_STAR_JP, ID_LOOK_SALMONPINK_JP,
+                             ID_LOOK_MONOCHROME_JP, ID_LOOK_PINKSNOW_JP}};
 
 }  // namespace
 

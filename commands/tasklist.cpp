@@ -1,5 +1,6 @@
 // Show Task List and Quit.
 #include "commands/tasklist.h"
+
 #include "eyes/eyesdlg.h"
 #include "platform/framework/api.h"
 
@@ -16,7 +17,8 @@ CRect TaskListRect(CPoint cursor, const CRect& desktop) {
     if (x < 0) x = 2;
     if (x + 300 > desktop.right) x = int64_t{desktop.right} - 302;
     const int64_t height = int64_t{desktop.bottom} - desktop.top;
-    const int64_t y = int64_t{cursor.y} + 210 > height - 30 ? int64_t{cursor.y} - 230 : int64_t{cursor.y} + 10;
+    const int64_t y =
+        int64_t{cursor.y} + 210 > height - 30 ? int64_t{cursor.y} - 230 : int64_t{cursor.y} + 10;
     return {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + 300),
             static_cast<int32_t>(y + 200)};
 }

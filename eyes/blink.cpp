@@ -33,14 +33,14 @@ void CEyesDlg::DrawCloseFrame(int32_t x, int32_t y) {
     CClientDC dc(this);
     CSurface& s = dc.Surface();
     switch (m_nCloseFrame) {
-    case 0: ComposeOpen(*this, s, x, y); break;
-    case 1: ComposeLidFrame(*this, s, x, y, m_bmFrame1, m_bmMask1, m_bmLid1); break;
-    case 2: ComposeLidFrame(*this, s, x, y, m_bmFrame2, m_bmMask2, m_bmLid2); break;
-    case 3: ComposeLidFrame(*this, s, x, y, m_bmFrame3, m_bmMask3, m_bmLid3); break;
-    case 4:
-        BitBlt(s, x, y, 35, 17, m_bmShut.Surface(), 0, 0, SRCCOPY);
-        BitBlt(s, x, y, 35, 17, m_bmLidShut.Surface(), 0, 0, SRCINVERT);
-        break;
+        case 0: ComposeOpen(*this, s, x, y); break;
+        case 1: ComposeLidFrame(*this, s, x, y, m_bmFrame1, m_bmMask1, m_bmLid1); break;
+        case 2: ComposeLidFrame(*this, s, x, y, m_bmFrame2, m_bmMask2, m_bmLid2); break;
+        case 3: ComposeLidFrame(*this, s, x, y, m_bmFrame3, m_bmMask3, m_bmLid3); break;
+        case 4:
+            BitBlt(s, x, y, 35, 17, m_bmShut.Surface(), 0, 0, SRCCOPY);
+            BitBlt(s, x, y, 35, 17, m_bmLidShut.Surface(), 0, 0, SRCINVERT);
+            break;
     }
 }
 
@@ -49,10 +49,10 @@ void CEyesDlg::DrawOpenFrame(int32_t x, int32_t y) {
     CClientDC dc(this);
     CSurface& s = dc.Surface();
     switch (m_nOpenFrame) {
-    case 0: ComposeLidFrame(*this, s, x, y, m_bmFrame3, m_bmMask3, m_bmLid3); break;
-    case 1: ComposeLidFrame(*this, s, x, y, m_bmFrame2, m_bmMask2, m_bmLid2); break;
-    case 2: ComposeLidFrame(*this, s, x, y, m_bmFrame1, m_bmMask1, m_bmLid1); break;
-    case 3: ComposeOpen(*this, s, x, y); break;
+        case 0: ComposeLidFrame(*this, s, x, y, m_bmFrame3, m_bmMask3, m_bmLid3); break;
+        case 1: ComposeLidFrame(*this, s, x, y, m_bmFrame2, m_bmMask2, m_bmLid2); break;
+        case 2: ComposeLidFrame(*this, s, x, y, m_bmFrame1, m_bmMask1, m_bmLid1); break;
+        case 3: ComposeOpen(*this, s, x, y); break;
     }
 }
 

@@ -32,8 +32,8 @@ void CEyesDlg::DrawPupilToward(int32_t bx, int32_t by, const CPoint& target) {
         py = cy + static_cast<int64_t>(std::trunc(static_cast<double>(dy) * k));
     }
     CClientDC dc(this);
-    BitBlt(dc.Surface(), static_cast<int32_t>(px - 2), static_cast<int32_t>(py - 2), 5, 5, m_bmPupil.Surface(), 0,
-           0, SRCCOPY);
+    BitBlt(dc.Surface(), static_cast<int32_t>(px - 2), static_cast<int32_t>(py - 2), 5, 5,
+           m_bmPupil.Surface(), 0, 0, SRCCOPY);
 }
 
 void CEyesDlg::DrawPupil(int32_t bx, int32_t by) { DrawPupilToward(bx, by, m_ptCursor); }

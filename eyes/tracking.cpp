@@ -51,7 +51,8 @@ void CEyesDlg::TrackTick() {
     } else if (n == 1200) {
         m_bAnimate = 1;
     } else if (n >= 1205 && n <= 1274) {
-        if (m_nLookStep >= 0 && m_nLookStep < kLookPathLength) LookAt(m_lookPath[static_cast<size_t>(m_nLookStep)]);
+        if (m_nLookStep >= 0 && m_nLookStep < kLookPathLength)
+            LookAt(m_lookPath[static_cast<size_t>(m_nLookStep)]);
         ++m_nLookStep;
     } else if (n == 1275) {
         m_nBlinkCount = 2;

@@ -1,7 +1,7 @@
 // Riding on the title bar of the foreground window.
 #include "eyes/eyesdlg.h"
-#include "platform/framework/app.h"
 #include "platform/framework/api.h"
+#include "platform/framework/app.h"
 
 namespace {
 

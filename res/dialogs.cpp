@@ -22,7 +22,8 @@ const CDialogTemplate kAbout{
     {0, 0, 151, 25},
     "About Peepkin 1.2 ...",
     9,
-    "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF",  // ＭＳ Ｐゴシック
+    "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF",  // ＭＳ
+                                                                                              // Ｐゴシック
     {
         {{5, 3, 145, 13}, "Peepkin 1.2: eyes that follow your mouse."},
         {{5, 15, 145, 25}, "Copyright (C) the Peepkin developers."},
@@ -33,8 +34,8 @@ const CDialogTemplate kAbout{
 
 const CDialogTemplate* FindDialogTemplate(int id) {
     switch (id) {
-    case IDD_EYES: return &kEyes;
-    case IDD_ABOUT: return &kAbout;
-    default: return nullptr;
+        case IDD_EYES: return &kEyes;
+        case IDD_ABOUT: return &kAbout;
+        default: return nullptr;
     }
 }

@@ -3,7 +3,7 @@
 
 const char* FindString(int id) {
     switch (id) {
-    case IDS_EYES_TITLE: return "Peepkin for Win95!";
-    default: return nullptr;
+        case IDS_EYES_TITLE: return "Peepkin for Win95!";
+        default: return nullptr;
     }
 }

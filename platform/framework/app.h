@@ -25,9 +25,9 @@ public:
     // The main window, or while none is registered the thread's active window.
     CWnd* GetMainWnd() const;
 
-    const char* m_lpCmdLine = "";    // the command line after the program's name
-    const char* m_pszExeName = "";   // the executable's file name, no directory or extension
-    const char* m_pszAppName = "";   // the application's name (the executable's, here)
+    const char* m_lpCmdLine = "";   // the command line after the program's name
+    const char* m_pszExeName = "";  // the executable's file name, no directory or extension
+    const char* m_pszAppName = "";  // the application's name (the executable's, here)
     CWnd* m_pMainWnd = nullptr;
 
 private:

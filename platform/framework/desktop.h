@@ -27,9 +27,9 @@ struct CWindowSpec {
     std::string title;      // UTF-8
     uint32_t style = 0;
     uint32_t exStyle = 0;
-    CRect rect;                                 // screen pixels; for dialogs see below
-    HWND owner = nullptr;                       // the owner window, or none
-    const CDialogTemplate* dialog = nullptr;    // set for dialogs: size and texts come from it
+    CRect rect;                               // screen pixels; for dialogs see below
+    HWND owner = nullptr;                     // the owner window, or none
+    const CDialogTemplate* dialog = nullptr;  // set for dialogs: size and texts come from it
 };
 
 // A menu as it is shown: the rows of one pop-up, with their marks.
@@ -73,8 +73,8 @@ public:
     virtual bool CreateNamedMutex(const std::string& name) = 0;
     // Where the program's profile file of the given name lives.
     virtual std::string ProfilePath(const std::string& fileName) = 0;
-    virtual std::string ReadProfile(const std::string& section, const std::string& key, const std::string& def,
-                                    const std::string& path) = 0;
+    virtual std::string ReadProfile(const std::string& section, const std::string& key,
+                                    const std::string& def, const std::string& path) = 0;
     virtual bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
                               const std::string& path) = 0;
     // Ends the process at once with the status, without returning; used when the

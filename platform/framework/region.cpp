@@ -20,7 +20,8 @@ bool SaneBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 }  // namespace
 
 CPixelMask::CPixelMask(CRect bounds)
-    : m_rcBounds(bounds), m_bits(static_cast<size_t>(std::max(0, bounds.Width())) * std::max(0, bounds.Height()), 0) {}
+    : m_rcBounds(bounds),
+      m_bits(static_cast<size_t>(std::max(0, bounds.Width())) * std::max(0, bounds.Height()), 0) {}
 
 bool CPixelMask::Contains(int32_t x, int32_t y) const {
     if (!m_rcBounds.Contains({x, y})) return false;

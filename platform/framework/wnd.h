@@ -114,20 +114,22 @@ struct Thunk<F> {
 }  // namespace msgmap
 
 // Table entries: ON_MESSAGE(WM_PAINT, &CEyesDlg::OnPaint), ON_COMMAND(ID_QUIT, &CEyesDlg::QuitAll).
-#define ON_MESSAGE(msg, member) CMsgMapEntry{(msg), 0, &msgmap::Thunk<member>::Invoke, #member}
-#define ON_COMMAND(id, member) CMsgMapEntry{WM_COMMAND, (id), &msgmap::Thunk<member>::Invoke, #member}
+#define ON_MESSAGE(msg, member) \
+    CMsgMapEntry { (msg), 0, &msgmap::Thunk<member>::Invoke, #member }
+#define ON_COMMAND(id, member) \
+    CMsgMapEntry { WM_COMMAND, (id), &msgmap::Thunk<member>::Invoke, #member }
 
 // In a class: its table and the virtual that returns it.
-#define DECLARE_MESSAGE_TABLE()                                  \
-public:                                                          \
-    static const CMsgMapEntry s_messageEntries[];                \
-    static const CMessageMap s_messageMap;                       \
-    const CMessageMap* GetMessageMap() const override;           \
-                                                                 \
+#define DECLARE_MESSAGE_TABLE()                        \
+public:                                                \
+    static const CMsgMapEntry s_messageEntries[];      \
+    static const CMessageMap s_messageMap;             \
+    const CMessageMap* GetMessageMap() const override; \
+                                                       \
 private:
 
 // After the table's array: the map that chains it to the base class's.
-#define DEFINE_MESSAGE_TABLE(Class, Base)                                                        \
+#define DEFINE_MESSAGE_TABLE(Class, Base)                                                           \
     const CMessageMap Class::s_messageMap{&Base::s_messageMap, std::span(Class::s_messageEntries)}; \
     const CMessageMap* Class::GetMessageMap() const { return &s_messageMap; }
 

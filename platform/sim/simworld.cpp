@@ -1,12 +1,12 @@
 #include "platform/sim/simworld.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <strings.h>
 
 #include "platform/framework/api.h"
 #include "platform/framework/app.h"
@@ -27,7 +27,7 @@ bool SameClass(const std::string& a, const char* b) { return strcasecmp(a.c_str(
 // Dialog units to pixels with the simulated dialog font.
 constexpr int32_t kBaseUnitX = 6;
 constexpr int32_t kBaseUnitY = 13;
-constexpr int32_t kDialogFrame = 4;   // modal frame and static edge, each side
+constexpr int32_t kDialogFrame = 4;  // modal frame and static edge, each side
 constexpr int32_t kCaptionHeight = 18;
 
 // The turn between the driver and the programs' threads. A turn usually comes back
@@ -151,7 +151,8 @@ public:
     void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
         const Window* w = m_world.Find(hwnd);
         Process* target = w != nullptr && w->pid != 0 ? m_world.FindProcess(w->pid) : &m_process;
-        if (target != nullptr && !target->exited) target->posted.push_back(CMsg{hwnd, message, wParam, lParam});
+        if (target != nullptr && !target->exited)
+            target->posted.push_back(CMsg{hwnd, message, wParam, lParam});
     }
     void PostQuitMessage(int exitCode) override {
         m_process.quitPending = true;
@@ -165,20 +166,21 @@ public:
     LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
         Window* w = m_world.Find(hwnd);
         switch (message) {
-        case WM_PAINT:
-            if (w != nullptr) w->invalid = false;
-            return 0;
-        case WM_RBUTTONUP: {
-            const CPoint pt = m_world.m_cursor;
-            ::SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MakePointParam(pt.x, pt.y));
-            return 0;
-        }
-        case WM_CLOSE:
-            if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) wnd->DestroyWindow();
-            return 0;
-        case WM_QUERYENDSESSION: return TRUE;
-        case WM_CREATE: return 0;
-        default: return 0;
+            case WM_PAINT:
+                if (w != nullptr) w->invalid = false;
+                return 0;
+            case WM_RBUTTONUP: {
+                const CPoint pt = m_world.m_cursor;
+                ::SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                              MakePointParam(pt.x, pt.y));
+                return 0;
+            }
+            case WM_CLOSE:
+                if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) wnd->DestroyWindow();
+                return 0;
+            case WM_QUERYENDSESSION: return TRUE;
+            case WM_CREATE: return 0;
+            default: return 0;
         }
     }
 
@@ -191,7 +193,8 @@ public:
             // Another copy of the program: its thread handles the message on its turn.
             Process* other = m_world.FindProcess(w->pid);
             if (other == nullptr || other->exited) return false;
-            other->calls.push_back([hwnd, message, wParam, lParam] { ::SendMessage(hwnd, message, wParam, lParam); });
+            other->calls.push_back(
+                [hwnd, message, wParam, lParam] { ::SendMessage(hwnd, message, wParam, lParam); });
             return true;
         }
         w->received.push_back(message);
@@ -202,7 +205,8 @@ public:
         if (message == WM_CLOSE) m_world.RemoveWindow(hwnd);
         if (message == WM_LBUTTONDOWN && w->parent != nullptr) {
             const Window* parent = m_world.Find(w->parent);
-            if (parent != nullptr && SameClass(parent->className, "Shell_TrayWnd")) m_world.m_startMenuOpen = true;
+            if (parent != nullptr && SameClass(parent->className, "Shell_TrayWnd"))
+                m_world.m_startMenuOpen = true;
         }
         return true;
     }
@@ -247,8 +251,9 @@ public:
         // creation message.
         const CRect rc = m_world.Find(hwnd)->rect;
         wnd.WindowProc(WM_MOVE, 0, MakePointParam(rc.left, rc.top));
-        const LRESULT created = spec.dialog != nullptr ? wnd.WindowProc(WM_INITDIALOG, 0, 0)
-                                                       : wnd.WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(&spec));
+        const LRESULT created = spec.dialog != nullptr
+                                    ? wnd.WindowProc(WM_INITDIALOG, 0, 0)
+                                    : wnd.WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(&spec));
         if (spec.dialog == nullptr && created == -1) {
             DestroyOwnWindow(hwnd);
             return nullptr;
@@ -271,15 +276,18 @@ public:
         if (Window* w = m_world.Find(hwnd)) w->title = text;
     }
 
-    void SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, int32_t cx, int32_t cy, UINT flags) override {
+    void SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                      UINT flags) override {
         Window* w = m_world.Find(hwnd);
         if (w == nullptr) return;
         const CRect old = w->rect;
         CRect r = old;
-        if (!(flags & SWP_NOMOVE)) r = {x, y, static_cast<int32_t>(int64_t{x} + r.Width()),
-                                        static_cast<int32_t>(int64_t{y} + r.Height())};
+        if (!(flags & SWP_NOMOVE))
+            r = {x, y, static_cast<int32_t>(int64_t{x} + r.Width()),
+                 static_cast<int32_t>(int64_t{y} + r.Height())};
         if (!(flags & SWP_NOSIZE))
-            r = {r.left, r.top, static_cast<int32_t>(int64_t{r.left} + cx), static_cast<int32_t>(int64_t{r.top} + cy)};
+            r = {r.left, r.top, static_cast<int32_t>(int64_t{r.left} + cx),
+                 static_cast<int32_t>(int64_t{r.top} + cy)};
         w->rect = r;
         if (!(flags & SWP_NOZORDER)) {
             if (after == ZPlace::TopMost) w->topmost = true;
@@ -390,7 +398,8 @@ public:
 
     CPoint CursorPos() override { return m_world.m_cursor; }
     void SetCursorPos(int32_t x, int32_t y) override {
-        m_world.m_cursor = {std::clamp(x, 0, m_world.m_screen.cx - 1), std::clamp(y, 0, m_world.m_screen.cy - 1)};
+        m_world.m_cursor = {std::clamp(x, 0, m_world.m_screen.cx - 1),
+                            std::clamp(y, 0, m_world.m_screen.cy - 1)};
         m_world.m_cursorTrace.emplace_back(m_world.m_now, m_world.m_cursor);
     }
 
@@ -428,7 +437,8 @@ private:
         for (auto& [id, w] : m_world.m_windows) {
             if (w.pid != m_process.pid) continue;
             for (auto& [timerId, t] : w.timers) {
-                if (t.nextDue <= m_world.m_now && (best == nullptr || t.nextDue < best->timers[bestId].nextDue)) {
+                if (t.nextDue <= m_world.m_now &&
+                    (best == nullptr || t.nextDue < best->timers[bestId].nextDue)) {
                     best = &w;
                     bestId = timerId;
                 }
@@ -493,8 +503,8 @@ HWND World::NewWindow(Window w) {
     return hwnd;
 }
 
-HWND World::AddWindow(const std::string& name, const std::string& className, const std::string& title, CRect rect,
-                      bool visible) {
+HWND World::AddWindow(const std::string& name, const std::string& className, const std::string& title,
+                      CRect rect, bool visible) {
     Window w;
     w.name = name;
     w.className = className;
@@ -594,8 +604,9 @@ void World::Raise(HWND hwnd) {
     if (w == nullptr || w->parent != nullptr) return;
     std::erase(m_zorder, hwnd);
     // Topmost windows stay in front of all others.
-    auto at = w->topmost ? m_zorder.begin()
-                         : std::find_if(m_zorder.begin(), m_zorder.end(), [this](HWND h) { return !Find(h)->topmost; });
+    auto at = w->topmost ? m_zorder.begin() : std::find_if(m_zorder.begin(), m_zorder.end(), [this](HWND h) {
+        return !Find(h)->topmost;
+    });
     m_zorder.insert(at, hwnd);
 }
 
@@ -814,7 +825,8 @@ void World::DoubleClick() {
     ButtonUp();
     const HWND target = m_capture != nullptr ? m_capture : WindowAt(m_cursor);
     if (const Window* w = Find(target)) {
-        QueueInput(target, WM_LBUTTONDBLCLK, 1, MakePointParam(m_cursor.x - w->rect.left, m_cursor.y - w->rect.top));
+        QueueInput(target, WM_LBUTTONDBLCLK, 1,
+                   MakePointParam(m_cursor.x - w->rect.left, m_cursor.y - w->rect.top));
     }
     RunUntilIdle();
     ButtonUp();
@@ -889,7 +901,8 @@ CSurface World::RenderScreen() const {
     CSurface screen(m_screen.cx, m_screen.cy, 0x00008080);
     auto fill = [&](const CRect& r, uint32_t color) {
         for (int32_t y = std::max(0, r.top); y < std::min(m_screen.cy, r.bottom); ++y)
-            for (int32_t x = std::max(0, r.left); x < std::min(m_screen.cx, r.right); ++x) screen.SetPixel(x, y, color);
+            for (int32_t x = std::max(0, r.left); x < std::min(m_screen.cx, r.right); ++x)
+                screen.SetPixel(x, y, color);
     };
     for (auto it = m_zorder.rbegin(); it != m_zorder.rend(); ++it) {
         const Window* w = Find(*it);

@@ -44,21 +44,21 @@ struct Window {
     uint32_t exStyle = 0;
     CRect rect;
     HWND owner = nullptr;
-    HWND parent = nullptr;        // set for child windows
-    std::vector<HWND> children;   // top of the children's z-order first
+    HWND parent = nullptr;       // set for child windows
+    std::vector<HWND> children;  // top of the children's z-order first
     bool visible = false;
     bool enabled = true;
     bool topmost = false;
     bool invalid = false;
-    bool hung = false;            // another program's window that never answers
-    int dialogTemplate = 0;       // the template id of a dialog, else 0
+    bool hung = false;       // another program's window that never answers
+    int dialogTemplate = 0;  // the template id of a dialog, else 0
     std::optional<CPixelMask> shape;
     CSurface picture;
-    int presents = 0;             // pictures shown in it, for tests that check a step drew nothing
+    int presents = 0;  // pictures shown in it, for tests that check a step drew nothing
     std::map<UINT, Timer> timers;
     std::optional<CCaptionMetrics> metrics;
     CWindowPlacement placement;
-    std::vector<UINT> received;   // messages sent to another program's window
+    std::vector<UINT> received;  // messages sent to another program's window
 };
 
 struct MessageBoxRecord {
@@ -95,7 +95,7 @@ struct Process {
     std::deque<std::function<void()>> calls;  // run inside the program's thread
     bool quitPending = false;
     int quitCode = 0;
-    bool wake = false;      // something a nested loop waits for has happened
+    bool wake = false;  // something a nested loop waits for has happened
     bool exited = false;
     int exitStatus = -1;
     bool terminate = false;
@@ -127,8 +127,8 @@ public:
     std::string HostPath(const std::string& simPath) const;
 
     // A window of another program or of the shell.
-    HWND AddWindow(const std::string& name, const std::string& className, const std::string& title, CRect rect,
-                   bool visible = true);
+    HWND AddWindow(const std::string& name, const std::string& className, const std::string& title,
+                   CRect rect, bool visible = true);
     HWND AddChild(HWND parent, const std::string& name, const std::string& className, CRect rect);
     void RemoveWindow(HWND hwnd);
 

@@ -15,16 +15,16 @@ struct MulDivCase {
 
 TEST(MulDiv, RoundsHalvesAwayFromZeroAndFailsWithMinusOne) {
     const MulDivCase cases[] = {
-        {1000, 608, 1800, 338},        // 337.78
-        {1000, 1, 1800, 1},            // 0.56 rounds up
+        {1000, 608, 1800, 338},  // 337.78
+        {1000, 1, 1800, 1},      // 0.56 rounds up
         {1000, 0, 1800, 0},
-        {1000, 5, 0, -1},              // zero divisor
-        {-482, 100, 338, -143},        // -142.60
-        {371, 100, 338, 110},          // 109.76
-        {1, 1, 2, 1},                  // half, away from zero
+        {1000, 5, 0, -1},        // zero divisor
+        {-482, 100, 338, -143},  // -142.60
+        {371, 100, 338, 110},    // 109.76
+        {1, 1, 2, 1},            // half, away from zero
         {-1, 1, 2, -1},
         {1, -1, 2, -1},
-        {3, 1, -2, -2},                // negative divisor
+        {3, 1, -2, -2},                 // negative divisor
         {INT32_MAX, INT32_MAX, 1, -1},  // overflow
         {INT32_MIN, 1, -1, -1},         // 2^31 does not fit
         {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
@@ -66,7 +66,8 @@ TEST(RasterOperations, ClipToBothSurfaces) {
     EXPECT_TRUE(BitBlt(dst, -3, -3, 5, 5, src, 0, 0, SRCCOPY));
     EXPECT_EQ(dst.Pixel(1, 1), 0x00112233u);
     EXPECT_EQ(dst.Pixel(2, 2), 0u);
-    EXPECT_TRUE(BitBlt(dst, INT32_MAX, INT32_MIN, 5, 5, src, 0, 0, SRCCOPY));  // far away: nothing, no overflow
+    EXPECT_TRUE(
+        BitBlt(dst, INT32_MAX, INT32_MIN, 5, 5, src, 0, 0, SRCCOPY));  // far away: nothing, no overflow
     EXPECT_FALSE(BitBlt(dst, 0, 0, 5, 5, src, 0, 0, 0x12345678));
 }
 
@@ -89,7 +90,8 @@ TEST(PathBesideModule, KeepsTheFolderDropsUpToAQuoteAndSkipsTrailBytes) {
         {"C:\\\x81\x22x\\p.exe", true, "C:\\\x81\x22x\\peepkin.ini"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PathBesideModule(c.module, "peepkin.ini", c.japanese ? &IsLeadByte932 : nullptr), c.expected)
+        EXPECT_EQ(PathBesideModule(c.module, "peepkin.ini", c.japanese ? &IsLeadByte932 : nullptr),
+                  c.expected)
             << c.module;
     }
 }

@@ -73,7 +73,8 @@ bool WriteIconPng(const std::string& path, const CSurface& surface, const CPixel
         [&](int y, png_byte* row) {
             for (int x = 0; x < size; ++x) {
                 png_byte* out = &row[x * 4];
-                const int sx = x - left < 0 ? -1 : (x - left) / scale, sy = y - top < 0 ? -1 : (y - top) / scale;
+                const int sx = x - left < 0 ? -1 : (x - left) / scale,
+                          sy = y - top < 0 ? -1 : (y - top) / scale;
                 const bool inside = sx >= 0 && sy >= 0 && sx < surface.Width() && sy < surface.Height() &&
                                     (shape == nullptr || shape->Contains(sx, sy));
                 const CColor c = inside ? surface.Color(sx, sy) : CColor{};

@@ -50,19 +50,19 @@ std::string Unescape(const std::string& s) {
         }
         const char c = s[++i];
         switch (c) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case '0': out += '\0'; break;
-        case 'x': {
-            const int hi = i + 1 < s.size() ? HexDigit(s[i + 1]) : -1;
-            const int lo = i + 2 < s.size() ? HexDigit(s[i + 2]) : -1;
-            if (hi < 0 || lo < 0) Bad("\\x needs two hex digits");
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-            break;
-        }
-        default: out += c; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case '0': out += '\0'; break;
+            case 'x': {
+                const int hi = i + 1 < s.size() ? HexDigit(s[i + 1]) : -1;
+                const int lo = i + 2 < s.size() ? HexDigit(s[i + 2]) : -1;
+                if (hi < 0 || lo < 0) Bad("\\x needs two hex digits");
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                break;
+            }
+            default: out += c; break;
         }
     }
     return out;
@@ -213,8 +213,9 @@ const CMenuItem* FindMenuItem(const std::vector<CMenuItem>& items, const std::st
     for (const CMenuItem& item : items) {
         if (item.kind != CMenuTemplateItem::Kind::Separator) {
             const bool byText = item.text == key;
-            const bool byId = item.kind == CMenuTemplateItem::Kind::Command &&
-                              (CommandIds().count(key) ? CommandIds().at(key) == item.id : std::to_string(item.id) == key);
+            const bool byId =
+                item.kind == CMenuTemplateItem::Kind::Command &&
+                (CommandIds().count(key) ? CommandIds().at(key) == item.id : std::to_string(item.id) == key);
             if (byText || byId) return &item;
         }
         if (const CMenuItem* inner = FindMenuItem(item.children, key)) return inner;
@@ -259,28 +260,49 @@ private:
 
     static const std::map<std::string, Handler>& Commands() {
         static const std::map<std::string, Handler> commands{
-            {"screen", &Runner::Screen},         {"locale", &Runner::Locale},
-            {"exe", &Runner::Exe},               {"clock", &Runner::Clock},
-            {"metrics", &Runner::Metrics},       {"settings-raw", &Runner::SettingsRaw},
-            {"nosettings", &Runner::NoSettings}, {"readonly", &Runner::ReadOnly},
-            {"window", &Runner::Window},         {"child", &Runner::Child},
-            {"taskbar", &Runner::Taskbar},       {"progman", &Runner::Progman},
-            {"volume", &Runner::Volume},         {"tasklist", &Runner::TaskList},
-            {"launcher", &Runner::Launcher},     {"regions", &Runner::Regions},
-            {"foreground", &Runner::Foreground}, {"movewindow", &Runner::MoveWindow},
-            {"remove", &Runner::Remove},         {"close", &Runner::Close},
-            {"start", &Runner::Start},           {"target", &Runner::Target},
-            {"cursor", &Runner::Cursor},         {"advance", &Runner::Advance},
-            {"press", &Runner::Press},           {"release", &Runner::Release},
-            {"click", &Runner::Click},           {"dblclick", &Runner::DblClick},
-            {"rclick", &Runner::RClick},         {"key", &Runner::Key},
-            {"choose", &Runner::Choose},         {"dismiss", &Runner::Dismiss},
-            {"answer", &Runner::Answer},         {"losecapture", &Runner::LoseCapture},
-            {"endsession", &Runner::EndSession}, {"dump", &Runner::Dump},
-            {"print", &Runner::Print},           {"expect", &Runner::Expect},
-            {"frame", &Runner::Frame},           {"screenshot", &Runner::Screenshot},
+            {"screen", &Runner::Screen},
+            {"locale", &Runner::Locale},
+            {"exe", &Runner::Exe},
+            {"clock", &Runner::Clock},
+            {"metrics", &Runner::Metrics},
+            {"settings-raw", &Runner::SettingsRaw},
+            {"nosettings", &Runner::NoSettings},
+            {"readonly", &Runner::ReadOnly},
+            {"window", &Runner::Window},
+            {"child", &Runner::Child},
+            {"taskbar", &Runner::Taskbar},
+            {"progman", &Runner::Progman},
+            {"volume", &Runner::Volume},
+            {"tasklist", &Runner::TaskList},
+            {"launcher", &Runner::Launcher},
+            {"regions", &Runner::Regions},
+            {"foreground", &Runner::Foreground},
+            {"movewindow", &Runner::MoveWindow},
+            {"remove", &Runner::Remove},
+            {"close", &Runner::Close},
+            {"start", &Runner::Start},
+            {"target", &Runner::Target},
+            {"cursor", &Runner::Cursor},
+            {"advance", &Runner::Advance},
+            {"press", &Runner::Press},
+            {"release", &Runner::Release},
+            {"click", &Runner::Click},
+            {"dblclick", &Runner::DblClick},
+            {"rclick", &Runner::RClick},
+            {"key", &Runner::Key},
+            {"choose", &Runner::Choose},
+            {"dismiss", &Runner::Dismiss},
+            {"answer", &Runner::Answer},
+            {"losecapture", &Runner::LoseCapture},
+            {"endsession", &Runner::EndSession},
+            {"dump", &Runner::Dump},
+            {"print", &Runner::Print},
+            {"expect", &Runner::Expect},
+            {"frame", &Runner::Frame},
+            {"screenshot", &Runner::Screenshot},
             {"wiggle", &Runner::Wiggle},
-            {"record", &Runner::Record},         {"icon", &Runner::Icon},
+            {"record", &Runner::Record},
+            {"icon", &Runner::Icon},
         };
         return commands;
     }
@@ -314,7 +336,8 @@ private:
     std::string SettingsHostPath() const {
         const std::string exe = m_world.ExePath();
         const size_t slash = exe.find_last_of('\\');
-        return m_world.HostPath((slash == std::string::npos ? std::string() : exe.substr(0, slash + 1)) + "peepkin.ini");
+        return m_world.HostPath((slash == std::string::npos ? std::string() : exe.substr(0, slash + 1)) +
+                                "peepkin.ini");
     }
 
     void WriteSettings(const std::string& bytes) {
@@ -353,7 +376,8 @@ private:
         const auto dir = std::filesystem::path(SettingsHostPath()).parent_path();
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec, ec);
+        std::filesystem::permissions(
+            dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec, ec);
     }
 
     HWND WindowNamed(const std::string& name) {
@@ -386,7 +410,9 @@ private:
     }
 
     void Window(const std::vector<std::string>& t) {
-        if (t.size() < 2) Bad("usage: window NAME class=C title=T rect=L,T,R,B [owner=N] [frame=F] [caption=C] [tool] [hidden] [hung]");
+        if (t.size() < 2)
+            Bad("usage: window NAME class=C title=T rect=L,T,R,B [owner=N] [frame=F] [caption=C] [tool] "
+                "[hidden] [hung]");
         std::vector<std::string> flags;
         auto o = Options(t, 2, &flags);
         if (!o.count("rect")) Bad("window needs rect=L,T,R,B");
@@ -398,7 +424,8 @@ private:
         if (t.size() < 3) Bad("usage: child PARENT NAME rect=L,T,R,B [class=C]");
         auto o = Options(t, 3);
         if (!o.count("rect")) Bad("child needs rect=L,T,R,B");
-        m_world.AddChild(WindowNamed(t[1]), t[2], o.count("class") ? o["class"] : "Button", ParseRect(o["rect"]));
+        m_world.AddChild(WindowNamed(t[1]), t[2], o.count("class") ? o["class"] : "Button",
+                         ParseRect(o["rect"]));
     }
     void Taskbar(const std::vector<std::string>& t) {
         std::vector<std::string> flags;
@@ -408,8 +435,9 @@ private:
         const HWND h = m_world.AddWindow("taskbar", "Shell_TrayWnd", "", bar);
         m_world.Find(h)->exStyle = WS_EX_TOOLWINDOW;
         if (std::find(flags.begin(), flags.end(), "nobutton") == flags.end()) {
-            const CRect button =
-                o.count("button") ? ParseRect(o["button"]) : CRect{bar.left + 2, bar.top + 2, bar.left + 52, bar.bottom - 2};
+            const CRect button = o.count("button")
+                                     ? ParseRect(o["button"])
+                                     : CRect{bar.left + 2, bar.top + 2, bar.left + 52, bar.bottom - 2};
             m_world.AddChild(h, "start", "Button", button);
         }
         for (const std::string& f : flags)
@@ -561,7 +589,8 @@ private:
         Need(t, 2, 2, "choose ID|\"TEXT\"");
         if (!m_world.Menu().open) Fail("choose: no menu is open");
         const CMenuItem* item = FindMenuItem(m_world.Menu().items, t[1]);
-        if (item == nullptr || item->kind != CMenuTemplateItem::Kind::Command) Fail("choose: the menu has no item '" + t[1] + "'");
+        if (item == nullptr || item->kind != CMenuTemplateItem::Kind::Command)
+            Fail("choose: the menu has no item '" + t[1] + "'");
         if (item->bGrayed) Fail("choose: '" + t[1] + "' is greyed");
         m_world.ChooseMenuItem(item->id);
     }
@@ -649,7 +678,8 @@ private:
             s.emplace_back("topmost", w->topmost ? "1" : "0");
             s.emplace_back("foreground", m_world.Foreground() == eyes ? "1" : "0");
             // A window gets a taskbar button when it is shown, unowned and no tool window.
-            s.emplace_back("taskbar", w->visible && w->owner == nullptr && !(w->exStyle & WS_EX_TOOLWINDOW) ? "1" : "0");
+            s.emplace_back("taskbar",
+                           w->visible && w->owner == nullptr && !(w->exStyle & WS_EX_TOOLWINDOW) ? "1" : "0");
             s.emplace_back("presents", std::to_string(w->presents));
         }
         s.emplace_back("eyes", eyes != nullptr ? "1" : "0");
@@ -669,7 +699,9 @@ private:
         Need(t, 1, 1, "dump");
         const State s = Collect();
         std::string line;
-        for (const auto& [k, v] : s) line += (line.empty() ? "" : " ") + k + "=" + (v.find(' ') != std::string::npos || v.empty() ? "\"" + v + "\"" : v);
+        for (const auto& [k, v] : s)
+            line += (line.empty() ? "" : " ") + k + "=" +
+                    (v.find(' ') != std::string::npos || v.empty() ? "\"" + v + "\"" : v);
         m_out << m_file << ":" << m_line << ": " << line << "\n";
     }
     void Print(const std::vector<std::string>& t) {
@@ -695,7 +727,9 @@ private:
             Fail("pixel " + FormatPoint(pt) + " is outside the picture (" + std::to_string(s.Width()) + "x" +
                  std::to_string(s.Height()) + ")");
         const CColor got = s.Color(pt.x, pt.y);
-        if (got != want) Fail("pixel " + FormatPoint(pt) + ": expected " + FormatColor(want) + ", got " + FormatColor(got));
+        if (got != want)
+            Fail("pixel " + FormatPoint(pt) + ": expected " + FormatColor(want) + ", got " +
+                 FormatColor(got));
     }
 
     void ExpectShape(const std::vector<std::string>& t) {
@@ -706,8 +740,10 @@ private:
         const std::string want = t[2].substr(eq + 1);
         const sim::Window* w = m_world.Find(EyesOf(m_target));
         if (w == nullptr) Fail("the eyes window does not exist");
-        const bool inside = w->shape ? w->shape->Contains(pt.x, pt.y) : w->rect.Contains({w->rect.left + pt.x, w->rect.top + pt.y});
-        if ((inside ? "1" : "0") != want) Fail("shape at " + FormatPoint(pt) + ": expected " + want + ", got " + (inside ? "1" : "0"));
+        const bool inside = w->shape ? w->shape->Contains(pt.x, pt.y)
+                                     : w->rect.Contains({w->rect.left + pt.x, w->rect.top + pt.y});
+        if ((inside ? "1" : "0") != want)
+            Fail("shape at " + FormatPoint(pt) + ": expected " + want + ", got " + (inside ? "1" : "0"));
     }
 
     void ExpectIni(const std::vector<std::string>& t) {
@@ -717,7 +753,9 @@ private:
         if (eq == std::string::npos) Bad("usage: expect ini KEY=VALUE");
         const std::string key = t[2].substr(0, eq), want = t[2].substr(eq + 1);
         const std::string got = ReadProfileString("PEEPKIN", key, "\x01missing", path);
-        if (got != want) Fail("ini " + key + ": expected '" + want + "', got '" + (got == "\x01missing" ? "<missing>" : got) + "'");
+        if (got != want)
+            Fail("ini " + key + ": expected '" + want + "', got '" +
+                 (got == "\x01missing" ? "<missing>" : got) + "'");
     }
 
     void ExpectFile(const std::vector<std::string>& t) {
@@ -745,13 +783,16 @@ private:
     static std::string Escaped(const std::string& bytes) {
         std::string out;
         for (unsigned char c : bytes) {
-            if (c == '\n') out += "\\n";
-            else if (c == '\r') out += "\\r";
+            if (c == '\n')
+                out += "\\n";
+            else if (c == '\r')
+                out += "\\r";
             else if (c < 32 || c >= 127) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\x%02X", c);
                 out += buf;
-            } else out += static_cast<char>(c);
+            } else
+                out += static_cast<char>(c);
         }
         return out;
     }
@@ -760,11 +801,13 @@ private:
         Need(t, 3, 4, "expect box \"TEXT\" [caption=C]");
         const auto& boxes = m_world.MessageBoxes();
         if (boxes.empty()) Fail("no message box was shown");
-        if (boxes.back().text != t[2]) Fail("message box: expected '" + t[2] + "', got '" + boxes.back().text + "'");
+        if (boxes.back().text != t[2])
+            Fail("message box: expected '" + t[2] + "', got '" + boxes.back().text + "'");
         if (t.size() == 4) {
             auto o = Options(t, 3);
             if (o.count("caption") && boxes.back().caption != o["caption"])
-                Fail("message box caption: expected '" + o["caption"] + "', got '" + boxes.back().caption + "'");
+                Fail("message box caption: expected '" + o["caption"] + "', got '" + boxes.back().caption +
+                     "'");
         }
     }
 
@@ -774,7 +817,8 @@ private:
         if (!m_world.Menu().open) Fail("no menu is open");
         const CMenuItem* item = FindMenuItem(m_world.Menu().items, t[2]);
         const bool wantPresent = !o.count("present") || o["present"] == "1";
-        if ((item != nullptr) != wantPresent) Fail("menu item '" + t[2] + "' " + (item ? "is there" : "is missing"));
+        if ((item != nullptr) != wantPresent)
+            Fail("menu item '" + t[2] + "' " + (item ? "is there" : "is missing"));
         if (item == nullptr) return;
         if (o.count("checked") && (item->bChecked ? "1" : "0") != o["checked"])
             Fail("menu item '" + t[2] + "' checked=" + (item->bChecked ? "1" : "0"));
@@ -788,18 +832,22 @@ private:
     }
 
     void ExpectWindow(const std::vector<std::string>& t) {
-        if (t.size() < 3) Bad("usage: expect window NAME [exists=0|1] [rect=..] [visible=..] [foreground=..] [topmost=..] [enabled=..]");
+        if (t.size() < 3)
+            Bad("usage: expect window NAME [exists=0|1] [rect=..] [visible=..] [foreground=..] [topmost=..] "
+                "[enabled=..]");
         auto o = Options(t, 3);
         const HWND h = m_world.FindByName(t[2]);
         const sim::Window* w = m_world.Find(h);
         if (o.count("exists")) {
-            if ((w != nullptr ? "1" : "0") != o["exists"]) Fail("window " + t[2] + (w ? " exists" : " does not exist"));
+            if ((w != nullptr ? "1" : "0") != o["exists"])
+                Fail("window " + t[2] + (w ? " exists" : " does not exist"));
             o.erase("exists");
         }
         if (o.empty()) return;
         if (w == nullptr) Fail("no window " + t[2]);
         auto check = [&](const char* key, const std::string& got) {
-            if (o.count(key) && o[key] != got) Fail("window " + t[2] + " " + key + ": expected " + o[key] + ", got " + got);
+            if (o.count(key) && o[key] != got)
+                Fail("window " + t[2] + " " + key + ": expected " + o[key] + ", got " + got);
         };
         check("rect", FormatRect(w->rect));
         check("visible", w->visible ? "1" : "0");
@@ -822,15 +870,19 @@ private:
         for (const auto& [when, pt] : m_world.CursorTrace())
             if (when <= at) got = pt;
         if (!got) Fail("the cursor was not moved by the program by " + std::to_string(at));
-        if (*got != want) Fail("cursor at " + std::to_string(at) + ": expected " + FormatPoint(want) + ", got " + FormatPoint(*got));
+        if (*got != want)
+            Fail("cursor at " + std::to_string(at) + ": expected " + FormatPoint(want) + ", got " +
+                 FormatPoint(*got));
     }
 
     void Expect(const std::vector<std::string>& t) {
         if (t.size() < 2) Bad("usage: expect NAME=VALUE ...");
         static const std::map<std::string, void (Runner::*)(const std::vector<std::string>&)> special{
-            {"shape", &Runner::ExpectShape},   {"ini", &Runner::ExpectIni},       {"file", &Runner::ExpectFile},
-            {"fileline", &Runner::ExpectFile}, {"box", &Runner::ExpectBox},       {"item", &Runner::ExpectItem},
-            {"window", &Runner::ExpectWindow}, {"cursorat", &Runner::ExpectCursorAt}, {"menuat", &Runner::ExpectMenuAt},
+            {"shape", &Runner::ExpectShape},   {"ini", &Runner::ExpectIni},
+            {"file", &Runner::ExpectFile},     {"fileline", &Runner::ExpectFile},
+            {"box", &Runner::ExpectBox},       {"item", &Runner::ExpectItem},
+            {"window", &Runner::ExpectWindow}, {"cursorat", &Runner::ExpectCursorAt},
+            {"menuat", &Runner::ExpectMenuAt},
         };
         if (t[1] == "pixel") return ExpectPixel(t, false);
         if (t[1] == "screenpixel") return ExpectPixel(t, true);
@@ -890,8 +942,11 @@ private:
         if (scale < 1 || scale > 64) Bad("record: scale must be 1 to 64");
         if (delay < 1 || hold < 0) Bad("record: delay must be positive and hold not negative");
         const CColor background = o.count("background") ? ParseColor(o["background"]) : CColor{0, 128, 128};
-        m_recording.emplace(Recording{t[1], CGifRecording(scale, static_cast<uint64_t>(hold)),
-                                      static_cast<uint64_t>(delay), PixelFromColor(background), {}});
+        m_recording.emplace(Recording{t[1],
+                                      CGifRecording(scale, static_cast<uint64_t>(hold)),
+                                      static_cast<uint64_t>(delay),
+                                      PixelFromColor(background),
+                                      {}});
         Capture(0);
     }
 
@@ -945,7 +1000,8 @@ private:
 
 }  // namespace
 
-ScenarioResult RunScenario(const std::string& file, const std::string& text, std::ostream& out, std::ostream& err) {
+ScenarioResult RunScenario(const std::string& file, const std::string& text, std::ostream& out,
+                           std::ostream& err) {
     std::vector<std::string> lines;
     std::stringstream ss(text);
     for (std::string line; std::getline(ss, line);) {
@@ -956,8 +1012,8 @@ ScenarioResult RunScenario(const std::string& file, const std::string& text, std
     try {
         runner.Run(lines);
     } catch (const Problem& p) {
-        err << file << ":" << runner.Line() << ": " << (p.kind == ScenarioResult::Failed ? "failed: " : "error: ")
-            << p.message << "\n";
+        err << file << ":" << runner.Line() << ": "
+            << (p.kind == ScenarioResult::Failed ? "failed: " : "error: ") << p.message << "\n";
         return p.kind;
     }
     return ScenarioResult::Passed;
