@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/x11/x11desktop.h"
 
@@ -20,11 +21,11 @@ int ShiftOf(unsigned long mask) {
     return shift;
 }
 
-// One 8-bit channel placed into a visual's colour mask.
-unsigned long Channel(uint32_t value8, unsigned long mask) {
-    const int shift = ShiftOf(mask);
-    const unsigned long max = mask >> shift;
-    return ((value8 * max + 127) / 255) << shift;
+bool LittleEndian() {
+    constexpr uint32_t probe = 1;
+    unsigned char first = 0;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
 }
 
 }  // namespace
@@ -50,6 +51,7 @@ CFlOwnWindow::CFlOwnWindow(CX11Desktop& desktop, HWND hwnd, const CRect& rc, con
 
 CFlOwnWindow::~CFlOwnWindow() {
     Fl::remove_timeout(Recheck, this);
+    if (m_image != nullptr) XDestroyImage(m_image);  // frees the pixel buffer too
     if (m_gc != nullptr) XFreeGC(fl_display, m_gc);
 }
 
@@ -75,6 +77,7 @@ int CFlOwnWindow::handle(int event) {
 
 void CFlOwnWindow::draw() {
     if (m_bPicture) {
+        m_putXid = None;  // an expose: the screen lost what the window showed
         if (const COwnWindow* w = m_desktop.Own(m_hwnd)) PutPicture(w->picture);
     } else {
         Fl_Window::draw();
@@ -134,37 +137,90 @@ void CFlOwnWindow::Place(const CRect& rc) {
     m_bPlacing = true;
     Fl_Window::resize(rc.left, rc.top, rc.Width(), rc.Height());
     m_bPlacing = false;
-    if (shown()) XFlush(fl_display);
+    if (shown()) {
+        if (m_motifAtom != None) PutMotifHints();
+        XFlush(fl_display);
+    }
+}
+
+void CFlOwnWindow::SetMotifHints(Atom property, const long hints[5]) {
+    std::memcpy(m_motif, hints, sizeof m_motif);
+    m_motifAtom = property;
+    if (shown()) PutMotifHints();
+}
+
+void CFlOwnWindow::PutMotifHints() {
+    XChangeProperty(fl_display, fl_xid(this), m_motifAtom, m_motifAtom, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(m_motif), 5);
+}
+
+// One image for the window's life: a tick that draws makes no XImage and
+// allocates nothing.
+bool CFlOwnWindow::MakeImage(int32_t width, int32_t height) {
+    if (m_image != nullptr && m_image->width == width && m_image->height == height) return true;
+    if (m_image != nullptr) XDestroyImage(m_image);
+    m_image = nullptr;
+    m_putXid = None;
+    // FLTK makes its windows with this visual.
+    Visual* visual = fl_visual->visual;
+    XImage* image = XCreateImage(fl_display, visual, static_cast<unsigned>(fl_visual->depth), ZPixmap, 0,
+                                 nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (image == nullptr) return false;
+    image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line) * height, 1));
+    if (image->data == nullptr) {
+        XDestroyImage(image);
+        return false;
+    }
+    m_image = image;
+    m_bPlainVisual =
+        image->bits_per_pixel == 32 && image->byte_order == (LittleEndian() ? LSBFirst : MSBFirst) &&
+        visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+    const unsigned long masks[3] = {visual->red_mask, visual->green_mask, visual->blue_mask};
+    for (int i = 0; i < 3; ++i) {
+        m_shift[i] = ShiftOf(masks[i]);
+        m_max[i] = masks[i] >> m_shift[i];
+    }
+    return true;
+}
+
+bool CFlOwnWindow::ConvertPicture(const CSurface& picture) {
+    bool changed = false;
+    const size_t rowBytes = static_cast<size_t>(picture.Width()) * sizeof(uint32_t);
+    for (int32_t y = 0; y < picture.Height(); ++y) {
+        const uint32_t* src = picture.Row(y);
+        if (m_bPlainVisual) {
+            // The picture's words are the image's pixels already.
+            char* dst = m_image->data + static_cast<size_t>(y) * m_image->bytes_per_line;
+            if (std::memcmp(dst, src, rowBytes) != 0) {
+                std::memcpy(dst, src, rowBytes);
+                changed = true;
+            }
+            continue;
+        }
+        // The picture's exact pixels, in whatever layout the visual has.
+        for (int32_t x = 0; x < picture.Width(); ++x) {
+            const CColor c = ColorFromPixel(src[x]);
+            const uint32_t channels[3] = {c.r, c.g, c.b};
+            unsigned long pixel = 0;
+            for (int i = 0; i < 3; ++i) pixel |= ((channels[i] * m_max[i] + 127) / 255) << m_shift[i];
+            if (XGetPixel(m_image, x, y) != pixel) {
+                XPutPixel(m_image, x, y, pixel);
+                changed = true;
+            }
+        }
+    }
+    return changed;
 }
 
 void CFlOwnWindow::PutPicture(const CSurface& picture) {
     const Window xid = fl_xid(this);
-    if (xid == 0 || picture.IsEmpty()) return;
+    if (xid == 0 || picture.IsEmpty() || !MakeImage(picture.Width(), picture.Height())) return;
+    // The picture the screen shows already (the cursor moved, the pupils did not) costs nothing.
+    if (!ConvertPicture(picture) && m_putXid == xid) return;
     Display* dpy = fl_display;
     if (m_gc == nullptr) m_gc = XCreateGC(dpy, xid, 0, nullptr);
-    // FLTK makes its windows with this visual.
-    Visual* visual = fl_visual->visual;
-    XImage* image =
-        XCreateImage(dpy, visual, static_cast<unsigned>(fl_visual->depth), ZPixmap, 0, nullptr,
-                     static_cast<unsigned>(picture.Width()), static_cast<unsigned>(picture.Height()), 32, 0);
-    if (image == nullptr) return;
-    image->data =
-        static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * picture.Height()));
-    if (image->data == nullptr) {
-        XDestroyImage(image);
-        return;
-    }
-    // The picture's exact pixels, in whatever layout the visual has.
-    for (int32_t y = 0; y < picture.Height(); ++y) {
-        for (int32_t x = 0; x < picture.Width(); ++x) {
-            const CColor c = picture.Color(x, y);
-            XPutPixel(image, x, y,
-                      Channel(c.r, visual->red_mask) | Channel(c.g, visual->green_mask) |
-                          Channel(c.b, visual->blue_mask));
-        }
-    }
-    XPutImage(dpy, xid, m_gc, image, 0, 0, 0, 0, static_cast<unsigned>(picture.Width()),
+    XPutImage(dpy, xid, m_gc, m_image, 0, 0, 0, 0, static_cast<unsigned>(picture.Width()),
               static_cast<unsigned>(picture.Height()));
-    XDestroyImage(image);  // frees the pixel buffer too
-    XFlush(dpy);
+    m_putXid = xid;
+    // No flush: the loop flushes before it waits, so the puts of one message cost one write.
 }

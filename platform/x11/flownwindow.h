@@ -23,12 +23,20 @@ public:
     // Moves and sizes the window as the program asks; never echoed back as a
     // window-manager move.
     void Place(const CRect& rcClient);
-    // Puts the picture on the screen at once (a no-op while the window is unmapped).
+    // The window-manager hints (_MOTIF_WM_HINTS) this window keeps: FLTK writes
+    // its own whenever the program resizes a shown window, so they are put back then.
+    void SetMotifHints(Atom property, const long hints[5]);
+
+    // Puts the picture on the screen with the next flush of the connection (a
+    // no-op while the window is unmapped, or when the screen shows it already).
     void PutPicture(const CSurface& picture);
 
 private:
     void Accept(int x, int y, int w, int h);
     static void Recheck(void* data);
+    void PutMotifHints();
+    bool MakeImage(int32_t width, int32_t height);
+    bool ConvertPicture(const CSurface& picture);  // true when the image changed
 
     CX11Desktop& m_desktop;
     HWND m_hwnd;
@@ -36,5 +44,14 @@ private:
     bool m_bPlacing = false;
     CRect m_rcPlaced;  // where we last put it: a late notice of an older place is ignored
     uint32_t m_placedTick = 0;
+    Atom m_motifAtom = None;  // None: FLTK's own hints stand
+    long m_motif[5] = {};
     GC m_gc = nullptr;
+    // The image the window was last given, kept from put to put: the screen
+    // shows it while m_putXid is still the window's X window (None after an expose).
+    XImage* m_image = nullptr;
+    Window m_putXid = None;
+    bool m_bPlainVisual = false;  // 32-bit 0x00RRGGBB pixels in this machine's byte order: a copy
+    int m_shift[3] = {};          // red, green, blue: where each channel goes otherwise
+    unsigned long m_max[3] = {};
 };

@@ -20,6 +20,12 @@ namespace {
 
 constexpr int kDialogFontPixels = 12;  // the template's 9 points at 96 dots per inch
 constexpr const char* kWindowClass = "peepkin";
+constexpr const char* kDialogClass = "#32770";
+
+// _MOTIF_WM_HINTS: which fields count, the functions and the decorations.
+constexpr long kMwmHintsFunctions = 1, kMwmHintsDecorations = 2;
+constexpr long kMwmFuncMove = 4;
+constexpr long kMwmDecorBorder = 2, kMwmDecorTitle = 8;
 
 // Dialog units to pixels, from the dialog font's average character width and height.
 struct CDialogUnits {
@@ -82,8 +88,10 @@ HWND CX11Desktop::CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) {
 
     CRect rc = spec.rect;
     if (spec.dialog != nullptr) {
-        // A template's size is that of the client area.
-        const CDialogUnits du = DialogUnits();
+        // A template's size is that of the client area. One without texts is
+        // measured in the default units: the font (with fontconfig, over 2 MB
+        // resident) then loads with the first text shown, not at the start.
+        const CDialogUnits du = spec.dialog->texts.empty() ? CDialogUnits{} : DialogUnits();
         const CRect& t = spec.dialog->rcDlu;
         rc = {du.X(t.left), du.Y(t.top), du.X(t.left) + du.X(t.Width()), du.Y(t.top) + du.Y(t.Height())};
     } else if (w.kind == COwnWindow::Kind::Captioned) {
@@ -223,24 +231,47 @@ CRect CX11Desktop::FrameOf(const COwnWindow& w) const {
     return {c.left - e.left, c.top - e.top, c.right + e.right, c.bottom + e.bottom};
 }
 
+// What the window manager reads when it takes a new window on: the owner,
+// and for a captioned window its kind and what its frame may offer.
+void CX11Desktop::DescribeToManager(COwnWindow& w, Window xid) {
+    // What Windows gives an owned window: the owner's group, staying above the owner.
+    const COwnWindow* owner = Own(w.owner);
+    const Window ownerXid = XidOf(w.owner);
+    if (owner != nullptr && ownerXid != None) {
+        XSetTransientForHint(m_dpy, xid, ownerXid);
+        const Window leader = owner->hiddenXid != None ? owner->hiddenXid : ownerXid;
+        XChangeProperty(m_dpy, xid, m_atoms.wmClientLeader, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&leader), 1);
+    }
+    if (w.kind != COwnWindow::Kind::Captioned) return;
+    const bool dialog = w.className == kDialogClass || owner != nullptr;
+    const Atom type = dialog ? m_atoms.netTypeDialog : m_atoms.netTypeNormal;
+    XChangeProperty(m_dpy, xid, m_atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    // None of our captions has a system menu (WS_SYSMENU), so none has buttons:
+    // the window may be moved, nothing else, and its frame is a title and a border.
+    const long hints[5] = {kMwmHintsFunctions | kMwmHintsDecorations, kMwmFuncMove,
+                           kMwmDecorBorder | kMwmDecorTitle, 0, 0};
+    w.fl->SetMotifHints(m_atoms.motifWmHints, hints);
+}
+
 void CX11Desktop::Show(COwnWindow& w, bool bActivate) {
     if (!w.fl) return;  // the owner is never shown
     const bool created = w.fl->shown();
     w.fl->Place(w.rcClient);
+    // FLTK makes and maps a new window inside show(). The server is held until
+    // the window's description is on it: the window manager, which reads it when
+    // it takes the map, never sees the window without it.
+    if (!created) XGrabServer(m_dpy);
     w.fl->show();
     const Window xid = fl_xid(w.fl.get());
+    if (!created) {
+        if (xid != 0) DescribeToManager(w, xid);
+        XUngrabServer(m_dpy);
+    }
     if (!created && xid != 0) {
-        // What Windows gives an owned or tool window: no taskbar button, the
-        // owner's group, staying above the owner.
-        const COwnWindow* owner = Own(w.owner);
-        const Window ownerXid = XidOf(w.owner);
-        if (owner != nullptr && ownerXid != None) {
-            XSetTransientForHint(m_dpy, xid, ownerXid);
-            const Window leader = owner->hiddenXid != None ? owner->hiddenXid : ownerXid;
-            XChangeProperty(m_dpy, xid, m_atoms.wmClientLeader, XA_WINDOW, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&leader), 1);
-        }
-        if (owner != nullptr || (w.exStyle & WS_EX_TOOLWINDOW))
+        // No taskbar button for an owned or tool window, as on Windows.
+        if (Own(w.owner) != nullptr || (w.exStyle & WS_EX_TOOLWINDOW))
             m_props.ChangeState(xid, true, m_atoms.netWmStateSkipTaskbar, m_atoms.netWmStateSkipPager);
         ApplyShape(w);
         if (w.bTopMost) ApplyTopMost(w);

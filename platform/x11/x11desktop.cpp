@@ -100,6 +100,7 @@ uint32_t CX11Desktop::TickCount() {
 }
 
 void CX11Desktop::SleepMs(uint32_t ms) {
+    XFlush(m_dpy);  // puts wait for a flush; the screen shows them during the pause
     timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) != 0) {
     }
@@ -198,12 +199,24 @@ bool CX11Desktop::TakeQueued(CMsg& msg, bool bNested) {
     return false;
 }
 
+// One wait a tick: a look at the connection costs a select and reads, so a
+// message that follows a wait is taken without another one. Events read with a
+// reply wait in Xlib's queue and are handled first; a run of messages without a
+// wait (due timers, posts) still looks before every second one, so no run
+// starves input.
 bool CX11Desktop::GetMessage(CMsg& msg) {
-    for (;;) {
+    if (XQLength(m_dpy) > 0 || m_nTakenSinceLook >= 2) {
         Fl::check();
-        if (TakeQueued(msg, false)) return msg.message != WM_QUIT;
+        m_nTakenSinceLook = 0;
+    }
+    for (;;) {
+        if (TakeQueued(msg, false)) {
+            ++m_nTakenSinceLook;
+            return msg.message != WM_QUIT;
+        }
         const int32_t ms = MsUntilNextTimer(false);
         Fl::wait(ms < 0 ? kIdleWaitSeconds : ms / 1000.0);
+        m_nTakenSinceLook = 0;
     }
 }
 

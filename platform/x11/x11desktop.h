@@ -136,6 +136,7 @@ private:
     Window XidOf(HWND hwnd) const;  // 0 when the window has no X window (yet)
     HWND HandleOf(Window xid) const;
     void Show(COwnWindow& w, bool bActivate);
+    void DescribeToManager(COwnWindow& w, Window xid);
     void Hide(COwnWindow& w);
     void ApplyShape(COwnWindow& w);
     void ApplyTopMost(COwnWindow& w);
@@ -189,7 +190,8 @@ private:
 
     mutable Window m_taskbar = None;  // the dock whose start end is the Start button
     mutable std::optional<CFrameExtents> m_decoration;
-    int m_nNested = 0;  // FLTK's own modal loops (menus, message boxes) now running
+    int m_nNested = 0;          // FLTK's own modal loops (menus, message boxes) now running
+    int m_nTakenSinceLook = 0;  // messages GetMessage returned since it last read the connection
     bool m_bPumping = false;
 };
 

@@ -35,6 +35,8 @@ CAtoms::CAtoms(Display* dpy) {
                            "_NET_WM_WINDOW_TYPE_MENU",
                            "_NET_WM_WINDOW_TYPE_SPLASH",
                            "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+                           "_NET_WM_WINDOW_TYPE_DIALOG",
+                           "_NET_WM_WINDOW_TYPE_NORMAL",
                            "_NET_FRAME_EXTENTS",
                            "_NET_REQUEST_FRAME_EXTENTS",
                            "_NET_CLOSE_WINDOW",
@@ -44,7 +46,8 @@ CAtoms::CAtoms(Display* dpy) {
                            "WM_PROTOCOLS",
                            "WM_DELETE_WINDOW",
                            "WM_STATE",
-                           "WM_CLIENT_LEADER"};
+                           "WM_CLIENT_LEADER",
+                           "_MOTIF_WM_HINTS"};
     Atom* slots[] = {&netActiveWindow,
                      &netClientList,
                      &netClientListStacking,
@@ -64,6 +67,8 @@ CAtoms::CAtoms(Display* dpy) {
                      &netTypeMenu,
                      &netTypeSplash,
                      &netTypeNotification,
+                     &netTypeDialog,
+                     &netTypeNormal,
                      &netFrameExtents,
                      &netRequestFrameExtents,
                      &netCloseWindow,
@@ -73,7 +78,8 @@ CAtoms::CAtoms(Display* dpy) {
                      &wmProtocols,
                      &wmDeleteWindow,
                      &wmState,
-                     &wmClientLeader};
+                     &wmClientLeader,
+                     &motifWmHints};
     constexpr int n = sizeof names / sizeof names[0];
     static_assert(n == sizeof slots / sizeof slots[0]);
     Atom atoms[n];

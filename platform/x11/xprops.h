@@ -13,9 +13,9 @@ struct CAtoms {
     Atom netActiveWindow, netClientList, netClientListStacking, netWmName, netWmState, netWmStateAbove,
         netWmStateSkipTaskbar, netWmStateSkipPager, netWmStateHidden, netWmStateMaxVert, netWmStateMaxHorz,
         netWmWindowType, netTypeDock, netTypeDesktop, netTypeUtility, netTypeToolbar, netTypeMenu,
-        netTypeSplash, netTypeNotification, netFrameExtents, netRequestFrameExtents, netCloseWindow,
-        netMoveResizeWindow, netSupportingWmCheck, utf8String, wmProtocols, wmDeleteWindow, wmState,
-        wmClientLeader;
+        netTypeSplash, netTypeNotification, netTypeDialog, netTypeNormal, netFrameExtents,
+        netRequestFrameExtents, netCloseWindow, netMoveResizeWindow, netSupportingWmCheck, utf8String,
+        wmProtocols, wmDeleteWindow, wmState, wmClientLeader, motifWmHints;
 
     explicit CAtoms(Display* dpy);
 };

@@ -280,6 +280,31 @@ case_about() {
   stop_eyes
 }
 
+# A caption without a system menu: the About box describes itself to the window
+# manager as a dialog of the eyes that may be moved and nothing else, with a
+# frame of a title and a border. (openbox keeps its close and iconify buttons
+# whatever a window asks; it does drop maximize and resize.)
+case_about_frame() {
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  menu 508 308 Down Down Down Down Down Return
+  local about props actions
+  if about=$("$PROBE" find "About Peepkin 1.2 ..." 3000); then
+    props=$(xprop -id "$about" _MOTIF_WM_HINTS _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR)
+    actions=$(xprop -id "$about" _NET_WM_ALLOWED_ACTIONS)
+    check "About box: move only, a title and a border" \
+      grep -qx '_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0xa, 0x0, 0x0' <<<"$props"
+    check "About box is a dialog" grep -qx '_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG' <<<"$props"
+    check "About box is transient for the eyes" \
+      grep -qx "WM_TRANSIENT_FOR(WINDOW): window id # $(printf '0x%x' "$EYES")" <<<"$props"
+    check "About box can be moved" grep -q _NET_WM_ACTION_MOVE <<<"$actions"
+    check "About box can be neither maximized nor resized" \
+      bash -c '! grep -Eq "_NET_WM_ACTION_(MAXIMIZE_HORZ|MAXIMIZE_VERT|RESIZE)"' <<<"$actions"
+  else
+    check "About box opens" false
+  fi
+  stop_eyes
+}
+
 case_tasklist_quit() {
   start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
   menu 508 308 Down Return
@@ -387,7 +412,7 @@ case_server_gone() {
 }
 
 for c in case_window case_pupils_blink_look case_menu_language case_drag_creep case_perch case_about \
-         case_tasklist_quit case_tasklist_buttons case_start_button case_second_copy case_argument case_sigterm case_no_display \
+         case_about_frame case_tasklist_quit case_tasklist_buttons case_start_button case_second_copy case_argument case_sigterm case_no_display \
          case_server_gone; do
   echo "-- ${c#case_}"
   $c
