@@ -46,29 +46,12 @@ cc -O2 -Wall -o "$WORK/floor" "$HERE/floor.c" -lX11 || exit 2
 cc -O2 -Wall -o "$WORK/drive" "$HERE/drive.c" -lX11 -lXtst -lXext -lm || exit 2
 DRIVE=$WORK/drive
 
-wait_until() {  # wait_until SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.05
-  done
-}
+# wait_until and start_x_desktop
+. "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tests/e2e/x11" && pwd)/desktop.sh"
 
 # --- The desktop ----------------------------------------------------------------
 
-for n in $(seq 90 250); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { DPY=$n; break; }
-done
-Xvfb ":$DPY" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-started+=("$XVFB_PID")
-export DISPLAY=":$DPY"
-wait_until 10 xdpyinfo >/dev/null 2>&1 || { echo "run.sh: Xvfb did not start" >&2; exit 2; }
-openbox >"$WORK/openbox.log" 2>&1 &
-started+=($!)
-wait_until 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-  { echo "run.sh: openbox did not start" >&2; exit 2; }
+start_x_desktop
 
 export XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/run
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"

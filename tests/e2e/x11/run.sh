@@ -48,14 +48,8 @@ check() {  # check DESCRIPTION COMMAND...
   fi
 }
 
-wait_until() {  # wait_until SECONDS COMMAND...: polls the condition
-  local deadline=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.05
-  done
-}
+# wait_until and start_x_desktop
+. "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
 
 alive() { kill -0 "$1" 2>/dev/null; }
 
@@ -130,18 +124,7 @@ menu() {  # menu X Y KEYS...: right-click at (X, Y), then walk the menu with key
 
 # --- The desktop ----------------------------------------------------------------
 
-for n in $(seq 90 250); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { DPY=$n; break; }
-done
-Xvfb ":$DPY" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-started+=("$XVFB_PID")
-export DISPLAY=":$DPY"
-wait_until 10 xdpyinfo >/dev/null 2>&1 || { echo "run.sh: Xvfb did not start" >&2; exit 2; }
-openbox >"$WORK/openbox.log" 2>&1 &
-started+=($!)
-wait_until 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-  { echo "run.sh: openbox did not start" >&2; exit 2; }
+start_x_desktop
 START_MARK=$WORK/start-pressed
 sed "s|@START_MARK@|$START_MARK|" "$HERE/tint2rc" >"$WORK/tint2rc"
 tint2 -c "$WORK/tint2rc" >"$WORK/tint2.log" 2>&1 &

@@ -1,0 +1,28 @@
+# A private X desktop for the X11 suite and the X11 benchmark; sourced, not run.
+# The sourcing script keeps the pids it must stop in the array `started` and a
+# scratch folder in WORK.
+
+wait_until() {  # wait_until SECONDS COMMAND...: polls the condition
+  local deadline=$((SECONDS + $1))
+  shift
+  while ! "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+}
+
+# Xvfb on a display number the server picks itself (no race with other servers
+# starting at the same time), then openbox; exports DISPLAY.
+start_x_desktop() {
+  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  started+=("$XVFB_PID")
+  wait_until 10 test -s "$WORK/display" || { echo "$0: Xvfb did not start" >&2; exit 2; }
+  DPY=$(head -n 1 "$WORK/display")
+  export DISPLAY=":$DPY"
+  wait_until 10 xdpyinfo >/dev/null 2>&1 || { echo "$0: Xvfb did not answer" >&2; exit 2; }
+  openbox >"$WORK/openbox.log" 2>&1 &
+  started+=($!)
+  wait_until 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+    { echo "$0: openbox did not start" >&2; exit 2; }
+}
