@@ -312,8 +312,10 @@ private:
     }
 
     // --- Set-up ---
+    // screen W H sets the screen's size; screen FILE.png [scale=N] writes its picture.
     void Screen(const std::vector<std::string>& t) {
-        Need(t, 3, 3, "screen W H");
+        if (t.size() >= 2 && t[1].size() > 4 && t[1].compare(t[1].size() - 4, 4, ".png") == 0) return Screenshot(t);
+        Need(t, 3, 3, "screen W H | screen FILE.png [scale=N]");
         m_world.SetScreen(ParseInt(t[1]), ParseInt(t[2]));
     }
     void Locale(const std::vector<std::string>& t) {
