@@ -235,6 +235,11 @@ std::string Updated(std::string_view text, std::string_view section, std::string
         // stand in for the line end and the next save would add one.
         std::string_view end = text.substr(last.contentEnd, last.end - last.contentEnd);
         if (end.empty() && endsInLf) end = eol;
+        // An absorbed empty line whose own end is a bare LF would leave the new
+        // key line looking like a stored LF again, and the next save would take
+        // the line after it too: without an LF of its own the value's line gets
+        // the file's line end.
+        if (absorb && !endsInLf) end = eol;
         out.append(end);
         out.append(text.substr(last.end));
     } else if (loc.sectionFound) {
