@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test of Peepkin on this machine, installing what they need:
 # the unit and scenario tests, the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzzer for a bounded time, and the end-to-end
+# UndefinedBehaviorSanitizer, the fuzzer for a bounded number of inputs, and the end-to-end
 # suites on a virtual X display (the Linux build under openbox and tint2, the
 # Windows build under Wine).
 set -uo pipefail
@@ -42,7 +42,7 @@ suite "sanitizer build" build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPEEPKIN_
 suite "unit and scenario tests, sanitized" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
-suite "fuzzing the settings file reader and writer" tests/fuzz/run.sh 30
+suite "fuzzing the settings file reader and writer" tests/fuzz/run.sh 60000
 
 [ -x tests/e2e/x11/run.sh ] && suite "end to end on X11" tests/e2e/x11/run.sh "$root/build"
 [ -x tests/package/run.sh ] && suite "the Debian package, installed and started" tests/package/run.sh "$root/build"
