@@ -29,14 +29,12 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 PEEPKIN=$BUILD/peepkin
 [ -x "$PEEPKIN" ] || { echo "run.sh: $PEEPKIN is missing; build the target peepkin" >&2; exit 2; }
 
+# wait_until, start_x_desktop and stop_started
+. "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tests/e2e/x11" && pwd)/desktop.sh"
 WORK=$(mktemp -d /tmp/peepkin-bench.XXXXXX)
 started=()
 cleanup() {
-  local live=" $(jobs -p | tr '\n' ' ') "
-  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-    [[ $live == *" ${started[i]} "* ]] && kill "${started[i]}" 2>/dev/null
-  done
-  for pid in $(jobs -p); do wait "$pid" 2>/dev/null; done
+  stop_started
   [ -n "${PEEPKIN_BENCH_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -46,8 +44,6 @@ cc -O2 -Wall -o "$WORK/floor" "$HERE/floor.c" -lX11 || exit 2
 cc -O2 -Wall -o "$WORK/drive" "$HERE/drive.c" -lX11 -lXtst -lXext -lm || exit 2
 DRIVE=$WORK/drive
 
-# wait_until and start_x_desktop
-. "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tests/e2e/x11" && pwd)/desktop.sh"
 
 # --- The desktop ----------------------------------------------------------------
 

@@ -2,6 +2,16 @@
 # The sourcing script keeps the pids it must stop in the array `started` and a
 # scratch folder in WORK.
 
+# Stops what is still a running child of ours among `started`, the last started
+# first, and waits for every child.
+stop_started() {
+  local live=" $(jobs -p | tr '\n' ' ') "
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    [[ $live == *" ${started[i]} "* ]] && kill "${started[i]}" 2>/dev/null
+  done
+  for pid in $(jobs -p); do wait "$pid" 2>/dev/null; done
+}
+
 wait_until() {  # wait_until SECONDS COMMAND...: polls the condition
   local deadline=$((SECONDS + $1))
   shift

@@ -15,18 +15,15 @@ for f in "$PEEPKIN" "$BUILD/peepkin-tasklist" "$PROBE"; do
   [ -x "$f" ] || { echo "run.sh: $f is missing; build the targets peepkin peepkin-tasklist peepkin-x11-probe" >&2; exit 2; }
 done
 
+# wait_until, start_x_desktop and stop_started
+. "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
 WORK=$(mktemp -d /tmp/peepkin-e2e.XXXXXX)
 SHOTS=${PEEPKIN_E2E_SHOTS:-$WORK/shots}
 mkdir -p "$SHOTS"
 started=()
 
 cleanup() {
-  # Only what is still a running child of ours, the last started first.
-  local live=" $(jobs -p | tr '\n' ' ') "
-  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-    [[ $live == *" ${started[i]} "* ]] && kill "${started[i]}" 2>/dev/null
-  done
-  for pid in $(jobs -p); do wait "$pid" 2>/dev/null; done
+  stop_started
   [ -n "${PEEPKIN_E2E_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -48,8 +45,6 @@ check() {  # check DESCRIPTION COMMAND...
   fi
 }
 
-# wait_until and start_x_desktop
-. "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
 
 alive() { kill -0 "$1" 2>/dev/null; }
 
