@@ -2,6 +2,7 @@
 
 #include "eyes/eyesdlg.h"
 #include "platform/framework/api.h"
+#include "res/resource.h"
 
 CWinApp& TheApplication() { return EyesApp(); }
 
@@ -10,6 +11,8 @@ CEyesApp& EyesApp() {
     thread_local CEyesApp theApp;
     return theApp;
 }
+
+CEyesApp::CEyesApp() : CWinApp(ProgramResources()) {}
 
 BOOL CEyesApp::InitInstance() {
     if (!Desktop().CreateNamedMutex(m_pszExeName)) {
@@ -42,7 +45,7 @@ const CMsgMapEntry COwnerWnd::s_messageEntries[] = {
 DEFINE_MESSAGE_TABLE(COwnerWnd, CWnd)
 
 BOOL COwnerWnd::Create() {
-    return CreateEx(WS_EX_TOOLWINDOW, "PeepkinOwner", "Peepkin Dummy Window.", 0, CRect{0, 0, 0, 0}, nullptr);
+    return CreateEx(WS_EX_TOOLWINDOW, kClassName, "Peepkin Dummy Window.", 0, CRect{0, 0, 0, 0}, nullptr);
 }
 
 int COwnerWnd::OnCreate(const CWindowSpec*) {

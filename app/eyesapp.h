@@ -10,6 +10,8 @@
 // hears about the end of the user's session. The eyes live inside its creation.
 class COwnerWnd : public CWnd {
 public:
+    static constexpr const char* kClassName = "PeepkinOwner";
+
     virtual BOOL Create();
 
     int OnCreate(const CWindowSpec* pCreate);
@@ -20,6 +22,7 @@ public:
 
 class CEyesApp : public CWinApp {
 public:
+    CEyesApp();
     BOOL InitInstance() override;
     int ExitInstance() override;
 

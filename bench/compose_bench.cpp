@@ -11,10 +11,9 @@
 #include <new>
 #include <vector>
 
-#include "eyes/eyesdlg.h"
 #include "platform/framework/messages.h"
-#include "platform/framework/wnd.h"
-#include "platform/sim/simworld.h"
+#include "tests/support/pictures.h"
+#include "tests/support/sim_eyes.h"
 
 // Every allocation in the process is counted, so that a frame that allocates shows.
 // (GCC takes the malloc and free inside replaced operators for a mismatch.)
@@ -44,29 +43,8 @@ constexpr size_t kFrameBytes =
     4 * size_t{kWidth} * kHeight * sizeof(uint32_t);  // four whole-frame operations
 
 // One running copy of the program, its eyes window shown, for every benchmark.
-struct RunningEyes {
-    RunningEyes() {
-        pid = world.StartProgram("", world.ExePath());
-        for (HWND h : world.ZOrder()) {
-            const sim::Window* w = world.Find(h);
-            if (w->pid == pid && w->dialogTemplate == IDD_EYES) eyes = h;
-        }
-    }
-    // Runs fn on the program's thread with its eyes window.
-    template <typename Fn>
-    void In(Fn fn) {
-        world.CallInProcess(pid, [&] {
-            if (auto* dlg = dynamic_cast<CEyesDlg*>(CWnd::FromHandlePermanent(eyes))) fn(*dlg);
-        });
-    }
-
-    sim::World world;
-    int pid = 0;
-    HWND eyes = nullptr;
-};
-
-RunningEyes& Eyes() {
-    static RunningEyes eyes;
+SimEyes& Eyes() {
+    static SimEyes eyes;
     return eyes;
 }
 
@@ -78,7 +56,7 @@ void ReportAllocations(benchmark::State& state, uint64_t before) {
 
 // Closing frame 2: frame, both pupils, mask, overlay, shown in the window.
 void BM_ComposeLidFrame(benchmark::State& state) {
-    Eyes().In([&](CEyesDlg& d) {
+    Eyes().InEyes([&](CEyesDlg& d) {
         d.ApplyAppearance(StarryNight);
         d.m_nCloseFrame = 2;
         d.m_ptCursor = {30, 2};
@@ -97,7 +75,7 @@ BENCHMARK(BM_ComposeLidFrame);
 // A step on an open position of the cycle after a movement: the open eyes and
 // both pupils, shown.
 void BM_AnimateTickOpen(benchmark::State& state) {
-    Eyes().In([&](CEyesDlg& d) {
+    Eyes().InEyes([&](CEyesDlg& d) {
         d.ApplyAppearance(StarryNight);
         d.m_bAnimate = 1;
         d.m_bMoved = 1;
@@ -116,19 +94,16 @@ BENCHMARK(BM_AnimateTickOpen);
 
 // The raster operations of closing frame 2 alone, on a bare surface.
 void BM_RawLidFrameBlits(benchmark::State& state) {
-    CBitmap frame, mask, lid, pupil;
-    frame.LoadBitmap(133);
-    mask.LoadBitmap(132);
-    lid.LoadBitmap(179);
-    pupil.LoadBitmap(151);
+    const CSurface frame = ProgramImage(133), mask = ProgramImage(132), lid = ProgramImage(179);
+    const CSurface pupil = ProgramImage(151);
     CSurface picture(kWidth, kHeight), shown(kWidth, kHeight);
     const uint64_t before = g_allocations.load(std::memory_order_relaxed);
     for (auto _ : state) {
-        BitBlt(picture, 0, 0, kWidth, kHeight, frame.Surface(), 0, 0, SRCCOPY);
-        BitBlt(picture, 9, 4, 5, 5, pupil.Surface(), 0, 0, SRCCOPY);
-        BitBlt(picture, 27, 4, 5, 5, pupil.Surface(), 0, 0, SRCCOPY);
-        BitBlt(picture, 0, 0, kWidth, kHeight, mask.Surface(), 0, 0, MERGEPAINT);
-        BitBlt(picture, 0, 0, kWidth, kHeight, lid.Surface(), 0, 0, SRCINVERT);
+        BitBlt(picture, 0, 0, kWidth, kHeight, frame, 0, 0, SRCCOPY);
+        BitBlt(picture, 9, 4, 5, 5, pupil, 0, 0, SRCCOPY);
+        BitBlt(picture, 27, 4, 5, 5, pupil, 0, 0, SRCCOPY);
+        BitBlt(picture, 0, 0, kWidth, kHeight, mask, 0, 0, MERGEPAINT);
+        BitBlt(picture, 0, 0, kWidth, kHeight, lid, 0, 0, SRCINVERT);
         shown = picture;
         benchmark::DoNotOptimize(shown.Row(0));
         benchmark::ClobberMemory();

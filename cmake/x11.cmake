@@ -19,12 +19,13 @@ target_compile_options(peepkin_fltk INTERFACE ${FLTK_CXXFLAGS})
 target_link_libraries(peepkin_fltk INTERFACE ${FLTK_LDFLAGS} ${X11_LIBRARIES})
 
 add_executable(peepkin ${PEEPKIN_X11_SOURCES})
-target_link_libraries(peepkin PRIVATE peepkin_core peepkin_fltk ${X11_Xext_LIB} ${X11_Xtst_LIB} ${X11_SM_LIB}
-                      ${X11_ICE_LIB})
+peepkin_include_only(peepkin platform/framework platform/posix platform/x11)
+target_link_libraries(peepkin PRIVATE peepkin_program peepkin_posix peepkin_fltk ${X11_Xext_LIB} ${X11_Xtst_LIB}
+                      ${X11_SM_LIB} ${X11_ICE_LIB} Threads::Threads)
 
 file(GLOB PEEPKIN_TASKLIST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/peepkin-tasklist/*.cpp)
 add_executable(peepkin-tasklist ${PEEPKIN_TASKLIST_SOURCES})
-target_include_directories(peepkin-tasklist PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+peepkin_include_only(peepkin-tasklist platform/x11)
 target_link_libraries(peepkin-tasklist PRIVATE peepkin_fltk)
 
 # The program looks for its task list beside itself, in the build tree as installed.
@@ -33,5 +34,6 @@ install(TARGETS peepkin peepkin-tasklist RUNTIME DESTINATION bin)
 file(GLOB PEEPKIN_E2E_PROBE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/x11/*.cpp)
 if(PEEPKIN_E2E_PROBE_SOURCES)
   add_executable(peepkin-x11-probe ${PEEPKIN_E2E_PROBE_SOURCES})
-  target_link_libraries(peepkin-x11-probe PRIVATE peepkin_core ${X11_LIBRARIES} ${X11_Xext_LIB} ${X11_Xtst_LIB})
+  target_include_directories(peepkin-x11-probe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(peepkin-x11-probe PRIVATE peepkin_program ${X11_LIBRARIES} ${X11_Xext_LIB} ${X11_Xtst_LIB})
 endif()

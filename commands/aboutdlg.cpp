@@ -2,6 +2,7 @@
 
 #include "eyes/eyesdlg.h"
 #include "platform/framework/api.h"
+#include "res/resource.h"
 
 const CMsgMapEntry CAboutDlg::s_messageEntries[] = {
     ON_MESSAGE(WM_LBUTTONDOWN, &CAboutDlg::OnLButtonDown),

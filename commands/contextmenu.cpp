@@ -2,6 +2,7 @@
 #include "app/eyesapp.h"
 #include "eyes/eyesdlg.h"
 #include "platform/framework/menu.h"
+#include "res/resource.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "platform/framework/api.h"
 #include "platform/framework/region.h"
+#include "res/resource.h"
 
 thread_local int32_t s_nIdleTicks = 0;
 thread_local CPoint s_ptLastLook{0, 0};

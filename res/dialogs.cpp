@@ -1,41 +1,43 @@
 // Dialog templates 100 (the eyes) and 150 (the About box).
 #include "platform/framework/messages.h"
-#include "platform/framework/resources.h"
+#include "res/resource.h"
+#include "res/tables.h"
 
 namespace {
 
-const CDialogTemplate kEyes{
-    IDD_EYES,
-    WS_POPUP | WS_VISIBLE | DS_SETFONT,  // no border, no caption, visible from creation
-    0,
-    {0, 0, 167, 75},
-    "",
-    9,
-    "",
-    {},
-};
+CDialogTemplate Eyes() {
+    return {
+        IDD_EYES,
+        WS_POPUP | WS_VISIBLE | DS_SETFONT,  // no border, no caption, visible from creation
+        0,
+        {0, 0, 167, 75},
+        "",
+        9,
+        "",
+        {},
+    };
+}
 
-const CDialogTemplate kAbout{
-    IDD_ABOUT,
-    WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,  // no system menu, so no close box
-    WS_EX_STATICEDGE,
-    {0, 0, 151, 25},
-    "About Peepkin 1.2 ...",
-    9,
-    "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF",  // ＭＳ
-                                                                                              // Ｐゴシック
-    {
-        {{5, 3, 145, 13}, "Peepkin 1.2: eyes that follow your mouse."},
-        {{5, 15, 145, 25}, "Copyright (C) the Peepkin developers."},
-    },
-};
+CDialogTemplate About() {
+    return {
+        IDD_ABOUT,
+        WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,  // no system menu, so no close box
+        WS_EX_STATICEDGE,
+        {0, 0, 151, 25},
+        "About Peepkin 1.2 ...",
+        9,
+        // ＭＳ Ｐゴシック
+        "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF",
+        {
+            {{5, 3, 145, 13}, "Peepkin 1.2: eyes that follow your mouse."},
+            {{5, 15, 145, 25}, "Copyright (C) the Peepkin developers."},
+        },
+    };
+}
 
 }  // namespace
 
-const CDialogTemplate* FindDialogTemplate(int id) {
-    switch (id) {
-        case IDD_EYES: return &kEyes;
-        case IDD_ABOUT: return &kAbout;
-        default: return nullptr;
-    }
+std::span<const CDialogTemplate> ProgramDialogs() {
+    static const CDialogTemplate dialogs[] = {Eyes(), About()};
+    return dialogs;
 }

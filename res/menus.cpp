@@ -1,6 +1,6 @@
 // Menu 141: the context menu, an English pop-up and a Japanese one of the same shape.
-#include "platform/framework/messages.h"
-#include "platform/framework/resources.h"
+#include "res/resource.h"
+#include "res/tables.h"
 
 namespace {
 
@@ -12,8 +12,8 @@ CMenuTemplateItem Popup(const char* text, std::vector<CMenuTemplateItem> rows) {
     return {Kind::Popup, text, 0, std::move(rows)};
 }
 
-const CMenuTemplate& ContextMenu() {
-    static const CMenuTemplate menu{
+CMenuTemplate ContextMenu() {
+    return {
         IDR_CONTEXTMENU,
         {
             Popup("dum",
@@ -56,9 +56,11 @@ const CMenuTemplate& ContextMenu() {
                   }),
         },
     };
-    return menu;
 }
 
 }  // namespace
 
-const CMenuTemplate* FindMenuTemplate(int id) { return id == IDR_CONTEXTMENU ? &ContextMenu() : nullptr; }
+std::span<const CMenuTemplate> ProgramMenus() {
+    static const CMenuTemplate menus[] = {ContextMenu()};
+    return menus;
+}

@@ -1,9 +1,10 @@
-#include "platform/framework/messages.h"
-#include "platform/framework/resources.h"
+// String 103: the eyes window's title, by which a second copy finds the first.
+#include "res/resource.h"
+#include "res/tables.h"
 
-const char* FindString(int id) {
-    switch (id) {
-        case IDS_EYES_TITLE: return "Peepkin for Win95!";
-        default: return nullptr;
-    }
+std::span<const CStringResource> ProgramStrings() {
+    static const CStringResource strings[] = {
+        {IDS_EYES_TITLE, "Peepkin for Win95!"},
+    };
+    return strings;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/framework/app.h"
+#include "platform/framework/resources.h"
 #include "platform/framework/wnd.h"
 
 namespace {
@@ -115,6 +116,6 @@ int AfxMessageBox(const std::string& text, UINT type, UINT) {
 }
 
 std::string LoadString(int id) {
-    const char* s = FindString(id);
+    const char* s = AfxResources().String(id);
     return s != nullptr ? s : "";
 }

@@ -7,10 +7,12 @@
 
 class CDesktop;
 class CWnd;
+struct CResourceSet;
 
 class CWinApp {
 public:
-    CWinApp() = default;
+    // The program's resources come with its application object.
+    explicit CWinApp(const CResourceSet& resources) : m_resources(resources) {}
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
     virtual ~CWinApp() = default;
@@ -29,6 +31,7 @@ public:
     const char* m_pszExeName = "";  // the executable's file name, no directory or extension
     const char* m_pszAppName = "";  // the application's name (the executable's, here)
     CWnd* m_pMainWnd = nullptr;
+    const CResourceSet& m_resources;
 
 private:
     friend int AfxWinMain(CDesktop& desktop, const std::string& commandLine);

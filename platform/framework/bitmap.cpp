@@ -3,7 +3,8 @@
 #include <map>
 #include <memory>
 
-#include "res/bitmaps.h"
+#include "platform/framework/resources.h"
+#include "platform/framework/xpm.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const CSurface& EmptySurface() {
 
 BOOL CBitmap::LoadBitmap(int id) {
     DeleteObject();
-    const CImageResource* res = FindImageResource(id);
+    const CImageResource* res = AfxResources().Image(id);
     if (res == nullptr) return FALSE;
     m_pImage = DecodedImage(*res);
     if (m_pImage == nullptr) return FALSE;

@@ -33,7 +33,7 @@ BOOL CDialog::PreTranslateMessage(CMsg* pMsg) {
 }
 
 int CDialog::DoModal() {
-    const CDialogTemplate* tmpl = FindDialogTemplate(m_nTemplateId);
+    const CDialogTemplate* tmpl = AfxResources().Dialog(m_nTemplateId);
     if (tmpl == nullptr) return -1;
     const HWND owner = m_pParent != nullptr ? m_pParent->m_hWnd : nullptr;
 

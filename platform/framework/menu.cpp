@@ -33,7 +33,7 @@ constexpr UINT kNotFound = 0xFFFFFFFFu;
 }  // namespace
 
 BOOL CMenu::LoadMenu(int id) {
-    const CMenuTemplate* tmpl = FindMenuTemplate(id);
+    const CMenuTemplate* tmpl = AfxResources().Menu(id);
     if (tmpl == nullptr) return FALSE;
     m_items = ItemsFrom(tmpl->bar);
     m_popups.clear();

@@ -1,7 +1,8 @@
-// Message numbers, command ids and the other numeric facts of the program,
-// in one place. The values are those of the program's home platform, so the
-// Win32 back end passes them through unchanged (include this header before any
-// system header that defines the same names as macros).
+// The window system's numbers: messages, styles, flags and standard results.
+// The values are those of the program's home platform, so the Win32 back end
+// passes them through unchanged (include this header before any system header
+// that defines the same names as macros). The program's own ids are in its
+// resource header (res/resource.h).
 #pragma once
 
 #include "platform/framework/types.h"
@@ -43,10 +44,9 @@ inline constexpr UINT VK_SHIFT = 16;
 inline constexpr UINT VK_ESCAPE = 27;
 inline constexpr UINT VK_C = 67;
 
-// Dialog results and standard commands.
+// Dialog results.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
-inline constexpr UINT ID_HELP = 57670;
 
 // Window styles.
 inline constexpr uint32_t WS_POPUP = 0x80000000u;
@@ -104,35 +104,3 @@ inline constexpr UINT TPM_RIGHTBUTTON = 0x0002;
 // Locale and errors.
 inline constexpr uint32_t LANG_JAPANESE = 0x11;
 inline constexpr uint32_t ERROR_ALREADY_EXISTS = 183;
-
-// Resources.
-inline constexpr int IDD_EYES = 100;
-inline constexpr int IDS_EYES_TITLE = 103;
-inline constexpr int IDR_CONTEXTMENU = 141;
-inline constexpr int IDD_ABOUT = 150;
-
-// Timer of the eyes window.
-inline constexpr UINT IDT_TICK = 0;
-inline constexpr UINT TICK_PERIOD_MS = 50;
-
-// Commands of the context menu, an English and a Japanese id for each.
-inline constexpr UINT ID_QUIT = 32772;
-inline constexpr UINT ID_TOPMOST = 32773;
-inline constexpr UINT ID_ABOUT = 32775;
-inline constexpr UINT ID_TOPMOST_JP = 32784;
-inline constexpr UINT ID_ABOUT_JP = 32793;
-inline constexpr UINT ID_QUIT_JP = 32794;
-inline constexpr UINT ID_LOOK_STARRYNIGHT = 32822;
-inline constexpr UINT ID_LOOK_STAR = 32823;
-inline constexpr UINT ID_LOOK_SALMONPINK = 32824;
-inline constexpr UINT ID_LOOK_STARRYNIGHT_JP = 32827;
-inline constexpr UINT ID_LOOK_STAR_JP = 32828;
-inline constexpr UINT ID_LOOK_SALMONPINK_JP = 32829;
-inline constexpr UINT ID_LOOK_MONOCHROME = 32830;
-inline constexpr UINT ID_LOOK_PINKSNOW = 32831;
-inline constexpr UINT ID_LOOK_MONOCHROME_JP = 32832;
-inline constexpr UINT ID_LOOK_PINKSNOW_JP = 32833;
-inline constexpr UINT ID_GOACTIVE = 32834;
-inline constexpr UINT ID_GOACTIVE_JP = 32835;
-inline constexpr UINT ID_TASKLIST_JP = 32836;
-inline constexpr UINT ID_TASKLIST = 32837;

@@ -1,12 +1,5 @@
 #include "platform/framework/profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string_view>
 
 // The file format, as this engine reads it:
@@ -256,144 +249,30 @@ std::string Updated(std::string_view text, std::string_view section, std::string
     return out;
 }
 
-enum class ReadResult { kOk, kMissing, kFailed };
-
-// Reads a whole regular file. O_NONBLOCK keeps a FIFO in the file's place from
-// blocking the open; anything but a regular file is refused after the fstat.
-ReadResult ReadFile(const std::string& path, std::string& out, struct stat& st) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
-    ReadResult result = ReadResult::kFailed;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        out.clear();
-        char buf[16384];
-        for (;;) {
-            const ssize_t n = read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            if (n == 0) {
-                result = ReadResult::kOk;
-                break;
-            }
-            out.append(buf, static_cast<size_t>(n));
-        }
-    }
-    close(fd);
-    return result;
-}
-
-// The file a write goes to: a symbolic link is followed to its target (which
-// may not exist yet), so the link itself stays a link. Empty on a link loop.
-std::string ResolveLinks(std::string path) {
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
-        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<size_t>(n) >= target.size()) return {};
-        target.resize(static_cast<size_t>(n));
-        if (target.front() != '/') {
-            const size_t slash = path.rfind('/');
-            target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
-        }
-        path = std::move(target);
-    }
-    return {};
-}
-
-// The mode a newly created file gets, 0666 less the umask. The umask is read
-// from /proc where there is one, since setting it to read it would race with
-// other threads creating files; without it the file stays private to the user.
-mode_t NewFileMode() {
-    mode_t mask = 077;
-    if (FILE* f = std::fopen("/proc/self/status", "re")) {
-        char row[256];
-        while (std::fgets(row, sizeof row, f)) {
-            unsigned int value = 0;
-            if (std::sscanf(row, "Umask: %o", &value) == 1) {
-                mask = static_cast<mode_t>(value & 0777u);
-                break;
-            }
-        }
-        std::fclose(f);
-    }
-    return static_cast<mode_t>(0666 & ~mask);
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// Writes data to a new file beside target and renames it over target, so a
-// reader sees the old file or the new one and a failure leaves the old one.
-bool ReplaceFile(const std::string& target, std::string_view data, const struct stat* old) {
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    // Cut the base so that the temporary name stays within NAME_MAX.
-    std::string tmp = dir + "." + base.substr(0, 200) + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0) return false;
-
-    bool ok = true;
-    if (old) {
-        // Owner first: a change of owner clears the set-id bits the chmod sets.
-        // Only root can give the file away; for anyone else it already matches.
-        [[maybe_unused]] const int owned = fchown(fd, old->st_uid, old->st_gid);
-        ok = fchmod(fd, old->st_mode & 07777) == 0;
-    } else {
-        ok = fchmod(fd, NewFileMode()) == 0;
-    }
-    ok = ok && WriteAll(fd, data) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(tmp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the data is already on disk either way.
-    const int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& def,
-                              const std::string& path) {
+                              const std::string& path, CProfileFiles& files) {
     const std::string_view s = Trim(section), k = Trim(key);
     std::string text;
-    struct stat st;
-    if (s.empty() || k.empty() || ReadFile(path, text, st) != ReadResult::kOk) return Cut(def);
+    if (s.empty() || k.empty() || files.ReadAll(path, text) != CProfileFiles::Read::kOk) return Cut(def);
     const Location loc = Find(text, s, k, false);
     return loc.keyFound ? ValueOf(text, loc) : Cut(def);
 }
 
 bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
-                        const std::string& path) {
+                        const std::string& path, CProfileFiles& files) {
     const std::string_view s = Trim(section), k = Trim(key);
     if (!IsStorableName(s, false) || !IsStorableName(k, true) || !IsStorableValue(value)) return false;
-    const std::string target = ResolveLinks(path);
-    if (target.empty()) return false;
 
     std::string text;
-    struct stat st;
-    const ReadResult read = ReadFile(target, text, st);
-    if (read == ReadResult::kFailed) return false;  // what cannot be read cannot be kept
-    const bool exists = read == ReadResult::kOk;
+    const CProfileFiles::Read read = files.ReadAll(path, text);
+    if (read == CProfileFiles::Read::kFailed) return false;  // what cannot be read cannot be kept
+    const bool exists = read == CProfileFiles::Read::kOk;
     // A file the user made read-only stays as it is, as with the platform's own
-    // profile functions; replacing it by a rename would not ask.
-    if (exists && access(target.c_str(), W_OK) != 0) return false;
+    // profile functions; replacing it would not ask.
+    if (exists && !files.MayChange(path)) return false;
     const std::string updated = Updated(text, s, k, value);
     if (exists && updated == text) return true;
-    return ReplaceFile(target, updated, exists ? &st : nullptr);
+    return files.Replace(path, updated);
 }

@@ -1,26 +1,44 @@
 // The portable profile (INI) file engine, used by the back ends that have no
 // profile functions of their own (the simulated desktop, X11). The Win32 back end
 // uses the system's functions instead; both read and write the same files.
+//
+// The engine works on the file's text; reading the file and replacing it are the
+// system's (CProfileFiles).
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Longest value a read returns, as with a 256-byte buffer.
 inline constexpr size_t kProfileValueMax = 255;
+
+// The files the engine reads and changes, as a system keeps them.
+class CProfileFiles {
+public:
+    enum class Read { kOk, kMissing, kFailed };
+
+    virtual ~CProfileFiles() = default;
+    // The whole file at path; kMissing when there is none.
+    virtual Read ReadAll(const std::string& path, std::string& text) = 0;
+    // Whether the file that is there may be changed: not one the user made read-only.
+    virtual bool MayChange(const std::string& path) = 0;
+    // Gives the file at path the text, in one step: a reader sees the old file or
+    // the new one, and a failure leaves the old one whole.
+    virtual bool Replace(const std::string& path, std::string_view text) = 0;
+};
 
 // The value of key in section of the file at path, cut to kProfileValueMax
 // characters, or def (cut the same way) when the file, the section or the key is
 // missing. Section and key names match regardless of ASCII case.
 std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& def,
-                              const std::string& path);
+                              const std::string& path, CProfileFiles& files);
 
 // Sets key in section to value: replaces the key's value where it exists,
 // otherwise adds the key to the section, the section to the file, or creates the
-// file. Every other byte of the file stays as it was. The file is replaced
-// atomically, so a failed write leaves the old file whole; a symbolic link is
-// written through. Returns whether the file now holds the value: false also for
-// an empty name, a name holding '=', '[', ']', a line end or NUL, a key starting
-// with ';', and a value with a CR, NUL or LF anywhere but at its end.
+// file. Every other byte of the file stays as it was. Returns whether the file
+// now holds the value: false also for an empty name, a name holding '=', '[',
+// ']', a line end or NUL, a key starting with ';', and a value with a CR, NUL or
+// LF anywhere but at its end.
 bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
-                        const std::string& path);
+                        const std::string& path, CProfileFiles& files);

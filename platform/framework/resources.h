@@ -1,8 +1,10 @@
 // The program's resources as the framework sees them: dialog templates, menu
-// templates and strings, addressed by number. The program's res/ folder defines
-// the lookup functions; back ends receive the data through the desktop interface.
+// templates, strings and images, addressed by number. The program hands them over
+// with its application object; back ends receive the data through the desktop
+// interface.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,31 @@ struct CMenuTemplate {
     std::vector<CMenuTemplateItem> bar;  // the menu bar: pop-ups
 };
 
-// Defined by the program (res/).
-const CDialogTemplate* FindDialogTemplate(int id);
-const CMenuTemplate* FindMenuTemplate(int id);
-const char* FindString(int id);  // UTF-8, nullptr when unknown
+struct CStringResource {
+    int id = 0;
+    const char* text = "";  // UTF-8
+};
+
+// An image as XPM text (see xpm.h); nDepth is the palette size it is drawn for.
+struct CImageResource {
+    int id = 0;
+    int nDepth = 0;
+    const char* const* xpm = nullptr;
+};
+
+// Everything of one program, by number; each lookup gives nullptr for a number
+// the program has no resource of.
+struct CResourceSet {
+    std::span<const CDialogTemplate> dialogs;
+    std::span<const CMenuTemplate> menus;
+    std::span<const CStringResource> strings;
+    std::span<const CImageResource> images;
+
+    const CDialogTemplate* Dialog(int id) const;
+    const CMenuTemplate* Menu(int id) const;
+    const char* String(int id) const;
+    const CImageResource* Image(int id) const;
+};
+
+// The running program's resources: those its application object brought.
+const CResourceSet& AfxResources();

@@ -12,8 +12,8 @@
 #include "platform/framework/app.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/modulepath.h"
-#include "platform/framework/profile.h"
 #include "platform/framework/wnd.h"
+#include "platform/posix/profilefiles.h"
 
 namespace sim {
 
@@ -241,10 +241,8 @@ public:
             }
             const int32_t x = origin.x + d.left * kBaseUnitX / 4, y = origin.y + d.top * kBaseUnitY / 8;
             w.rect = {x, y, x + cx, y + cy};
-            w.name = spec.dialog->id == IDD_EYES ? "eyes" : spec.dialog->id == IDD_ABOUT ? "about" : "dialog";
-        } else {
-            w.name = spec.className == "PeepkinOwner" ? "owner" : spec.className;
         }
+        w.name = m_world.m_namer ? m_world.m_namer(w) : w.className;
         const HWND hwnd = m_world.NewWindow(std::move(w));
         wnd.Attach(hwnd);
         // As on the home platform, a new window hears of its position before its

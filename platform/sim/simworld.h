@@ -122,6 +122,9 @@ public:
     void SetRegionsFail(bool fail) { m_regionsFail = fail; }
     bool RegionsFail() const { return m_regionsFail; }
     void SetDefaultMetrics(CCaptionMetrics m) { m_metrics = m; }
+    // How the test names the windows the programs make (class and template are
+    // set when it is asked); without a namer a window is named by its class.
+    void SetWindowNamer(std::function<std::string(const Window&)> namer) { m_namer = std::move(namer); }
     // Host directory that stands for the simulated file system ("C:\x" is root/C/x).
     const std::string& Root() const { return m_root; }
     std::string HostPath(const std::string& simPath) const;
@@ -211,6 +214,7 @@ private:
     bool m_launcherFails = false;
     bool m_regionsFail = false;
     CCaptionMetrics m_metrics{4, 19};
+    std::function<std::string(const Window&)> m_namer;
     std::string m_root;
 
     uint32_t m_nextId = 0x100;

@@ -12,8 +12,8 @@
 #include <cstdlib>
 
 #include "platform/framework/messages.h"
-#include "platform/framework/profile.h"
 #include "platform/framework/wnd.h"
+#include "platform/posix/profilefiles.h"
 #include "platform/x11/flownwindow.h"
 #include "platform/x11/session.h"
 #include "platform/x11/userfiles.h"

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/framework/profile.h"
+#include "platform/posix/profilefiles.h"
 
 namespace {
 

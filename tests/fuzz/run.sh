@@ -12,7 +12,8 @@ seed=${2:-1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I"$root" \
-  "$here/profile_fuzz.cpp" "$root/platform/framework/profile.cpp" -o "$work/profile_fuzz"
+  "$here/profile_fuzz.cpp" "$root/platform/framework/profile.cpp" "$root/platform/posix/profilefiles.cpp" \
+  -o "$work/profile_fuzz"
 mkdir -p "$work/corpus"
 # Crash inputs go to the scratch folder too; on a failure the whole report is shown.
 if ! "$work/profile_fuzz" -runs="$runs" -seed="$seed" -timeout=10 -print_final_stats=1 -artifact_prefix="$work/" \

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/eyesapp.h"
-#include "tests/unit/sim_eyes.h"
+#include "tests/support/sim_eyes.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define PEEPKIN_SANITIZER_HEAP 1

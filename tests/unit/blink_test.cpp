@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "res/bitmaps.h"
-#include "tests/unit/sim_eyes.h"
+#include "tests/support/pictures.h"
+#include "tests/support/sim_eyes.h"
 
 namespace {
 
@@ -44,12 +44,7 @@ const LookImages kLooks[] = {
 };
 constexpr std::array<int, 3> kMasks = {129, 132, 134};
 
-CSurface Load(int id) {
-    CSurface image;
-    const CImageResource* res = FindImageResource(id);
-    if (res == nullptr || !DecodeXpm(res->xpm, image)) ADD_FAILURE() << "image " << id << " does not load";
-    return image;
-}
+CSurface Load(int id) { return ProgramImage(id); }
 
 std::string Str(CPoint p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 

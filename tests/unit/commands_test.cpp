@@ -9,12 +9,13 @@
 #include "commands/aboutdlg.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/resources.h"
-#include "sim_eyes.h"
+#include "res/resource.h"
+#include "tests/support/sim_eyes.h"
 
 namespace {
 
 TEST(AboutTemplate, CaptionedPopupWithTwoLinesOfText) {
-    const CDialogTemplate* t = FindDialogTemplate(150);
+    const CDialogTemplate* t = ProgramResources().Dialog(150);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->style, 0x80C000C0u);  // pop-up, caption, modal frame, own font; no system menu
     EXPECT_EQ(t->exStyle, 0x20000u);

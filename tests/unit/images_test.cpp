@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/framework/messages.h"
-#include "res/bitmaps.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -95,12 +95,7 @@ std::string Where(int id, int32_t x, int32_t y) {
     return "image " + std::to_string(id) + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
-CSurface Load(int id) {
-    CSurface image;
-    const CImageResource* res = FindImageResource(id);
-    if (res == nullptr || !DecodeXpm(res->xpm, image)) ADD_FAILURE() << "image " << id << " does not load";
-    return image;
-}
+CSurface Load(int id) { return ProgramImage(id); }
 
 // Colours the lid shows: the complement of each pixel inside the lid, by position.
 std::map<std::pair<int32_t, int32_t>, uint32_t> ShownColours(int id, const CPixelSet& lid) {
@@ -206,7 +201,7 @@ TEST(ImageTable, EveryImageHasItsSizeAndPaletteDepth) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("image " + std::to_string(c.id));
-        const CImageResource* res = FindImageResource(c.id);
+        const CImageResource* res = ProgramResources().Image(c.id);
         ASSERT_NE(res, nullptr);
         EXPECT_EQ(res->id, c.id);
         EXPECT_EQ(res->nDepth, c.depth);
@@ -221,7 +216,7 @@ TEST(ImageTable, EveryImageHasItsSizeAndPaletteDepth) {
                   static_cast<size_t>(colours));
     }
     for (int unknown : {0, -1, 128, 131, 200, 32822})
-        EXPECT_EQ(FindImageResource(unknown), nullptr) << unknown;
+        EXPECT_EQ(ProgramResources().Image(unknown), nullptr) << unknown;
 }
 
 TEST(FrameImages, InkFollowsTheOutlineLidEdgesAndCrease) {

@@ -8,7 +8,8 @@
 #include "platform/framework/api.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/resources.h"
-#include "sim_eyes.h"
+#include "res/resource.h"
+#include "tests/support/sim_eyes.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void CollectIds(const std::vector<CMenuTemplateItem>& items, std::vector<UINT>& 
 }
 
 TEST(MenuTemplate, TwoPopupsWithEveryRowTextAndId) {
-    const CMenuTemplate* menu = FindMenuTemplate(141);
+    const CMenuTemplate* menu = ProgramResources().Menu(141);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->id, 141);
     ASSERT_EQ(menu->bar.size(), 2u);
@@ -147,7 +148,7 @@ TEST(MenuTemplate, TwoPopupsWithEveryRowTextAndId) {
     CollectIds(menu->bar, ids);
     EXPECT_EQ(ids.size(), 20u);
     EXPECT_EQ(std::set<UINT>(ids.begin(), ids.end()).size(), 20u) << "every command id is distinct";
-    EXPECT_EQ(FindMenuTemplate(142), nullptr);
+    EXPECT_EQ(ProgramResources().Menu(142), nullptr);
 }
 
 TEST(ResourceTexts, AreValidUtf8) {
@@ -156,15 +157,15 @@ TEST(ResourceTexts, AreValidUtf8) {
         EXPECT_FALSE(IsValidUtf8(bad)) << "the check itself";
 
     std::vector<std::string> texts;
-    CollectTexts(FindMenuTemplate(IDR_CONTEXTMENU)->bar, texts);
+    CollectTexts(ProgramResources().Menu(IDR_CONTEXTMENU)->bar, texts);
     for (int id : {IDD_EYES, IDD_ABOUT}) {
-        const CDialogTemplate* dlg = FindDialogTemplate(id);
+        const CDialogTemplate* dlg = ProgramResources().Dialog(id);
         ASSERT_NE(dlg, nullptr);
         texts.push_back(dlg->caption);
         texts.push_back(dlg->fontName);
         for (const CStaticTextTemplate& t : dlg->texts) texts.push_back(t.text);
     }
-    texts.push_back(FindString(IDS_EYES_TITLE));
+    texts.push_back(ProgramResources().String(IDS_EYES_TITLE));
     for (const std::string& t : texts) EXPECT_TRUE(IsValidUtf8(t)) << t;
 }
 

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "app/eyesapp.h"
-#include "platform/framework/profile.h"
-#include "sim_eyes.h"
+#include "platform/posix/profilefiles.h"
+#include "tests/support/sim_eyes.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "platform/framework/profile.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/posix/profilefiles.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/unit/sim_eyes.h"
+#include "tests/support/sim_eyes.h"
 
 namespace {
 

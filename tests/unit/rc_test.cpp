@@ -1,6 +1,7 @@
 // The Windows resources (platform/win32/peepkin.rc) and the C++ tables of res/
 // describe the same menu, dialogs and string; this reads the .rc text and holds
-// the two together.
+// the two together. The .rc names its ids by the macros of res/resource.h, which
+// the C++ includes too.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -14,6 +15,7 @@
 
 #include "platform/framework/messages.h"
 #include "platform/framework/resources.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -70,9 +72,32 @@ std::vector<Token> Tokenize(const std::string& src) {
     return tokens;
 }
 
+// The "#define NAME NUMBER" lines of a header the script includes.
+using Names = std::map<std::string, int>;
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << "cannot read " << path;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Names DefinedNames(const std::string& header) {
+    Names names;
+    std::istringstream lines(header);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string directive, name, value;
+        if (words >> directive >> name >> value && directive == "#define")
+            names[name] = std::stoi(value, nullptr, 0);
+    }
+    return names;
+}
+
 class Script {
 public:
-    explicit Script(std::vector<Token> tokens) : m_tokens(std::move(tokens)) {}
+    Script(std::vector<Token> tokens, const Names& names) : m_tokens(std::move(tokens)), m_names(names) {}
 
     bool AtEnd() const { return m_pos >= m_tokens.size(); }
     const Token& Peek() const { return m_tokens[m_pos]; }
@@ -81,7 +106,16 @@ public:
     void Skip(const std::string& text) {
         if (PeekIs(text)) ++m_pos;
     }
-    int Number() { return std::stoi(Next().text, nullptr, 0); }
+    // A number, or the name of one.
+    int Number() {
+        const std::string word = Next().text;
+        const auto it = m_names.find(word);
+        return it != m_names.end() ? it->second : std::stoi(word, nullptr, 0);
+    }
+    bool IsNumber(const Token& t) const {
+        return t.kind == Token::Kind::Word &&
+               (std::isdigit(static_cast<unsigned char>(t.text[0])) || m_names.count(t.text) != 0);
+    }
 
     // A style expression: names and numbers joined by '|'.
     uint32_t Style() {
@@ -181,6 +215,7 @@ public:
 
 private:
     std::vector<Token> m_tokens;
+    const Names& m_names;
     size_t m_pos = 0;
 };
 
@@ -191,12 +226,11 @@ struct Resources {
 };
 
 Resources ReadResources() {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "../../platform/win32/peepkin.rc";
-    std::ifstream in(path);
-    EXPECT_TRUE(in) << "cannot read " << path;
-    std::stringstream text;
-    text << in.rdbuf();
-    Script rc(Tokenize(text.str()));
+    const auto root = std::filesystem::path(__FILE__).parent_path() / "../..";
+    const std::string text = ReadText(root / "platform/win32/peepkin.rc");
+    EXPECT_NE(text.find("#include \"res/resource.h\""), std::string::npos) << "the .rc names no ids";
+    const Names names = DefinedNames(ReadText(root / "res/resource.h"));
+    Script rc(Tokenize(text), names);
     Resources res;
     while (!rc.AtEnd()) {
         const Token t = rc.Next();
@@ -210,8 +244,8 @@ Resources ReadResources() {
                 res.strings[id] = rc.Next().text;
             }
             rc.Skip("END");
-        } else if (t.kind == Token::Kind::Word && std::isdigit(static_cast<unsigned char>(t.text[0]))) {
-            const int id = std::stoi(t.text);
+        } else if (rc.IsNumber(t)) {
+            const int id = names.count(t.text) ? names.at(t.text) : std::stoi(t.text);
             const std::string type = rc.Next().text;
             if (type == "MENU")
                 res.menus[id] = rc.MenuRows();
@@ -241,7 +275,7 @@ void ExpectSameRows(const std::vector<CMenuTemplateItem>& rc, const std::vector<
 TEST(WindowsResources, MenuMatchesTheTable) {
     const Resources res = ReadResources();
     ASSERT_TRUE(res.menus.count(IDR_CONTEXTMENU));
-    const CMenuTemplate* table = FindMenuTemplate(IDR_CONTEXTMENU);
+    const CMenuTemplate* table = ProgramResources().Menu(IDR_CONTEXTMENU);
     ASSERT_NE(table, nullptr);
     ExpectSameRows(res.menus.at(IDR_CONTEXTMENU), table->bar, "menu 141");
 }
@@ -252,7 +286,7 @@ TEST(WindowsResources, DialogsMatchTheTables) {
         SCOPED_TRACE("dialog " + std::to_string(id));
         ASSERT_TRUE(res.dialogs.count(id));
         const CDialogTemplate& rc = res.dialogs.at(id);
-        const CDialogTemplate* table = FindDialogTemplate(id);
+        const CDialogTemplate* table = ProgramResources().Dialog(id);
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(rc.rcDlu, table->rcDlu);
         EXPECT_EQ(rc.style, table->style);
@@ -272,7 +306,7 @@ TEST(WindowsResources, StringsMatchTheTable) {
     const Resources res = ReadResources();
     ASSERT_FALSE(res.strings.empty());
     for (const auto& [id, text] : res.strings) {
-        const char* table = FindString(id);
+        const char* table = ProgramResources().String(id);
         ASSERT_NE(table, nullptr) << "string " << id << " is only in the .rc";
         EXPECT_EQ(text, table) << "string " << id;
     }

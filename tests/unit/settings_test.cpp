@@ -20,7 +20,7 @@
 
 #include "app/eyesapp.h"
 #include "platform/framework/modulepath.h"
-#include "sim_eyes.h"
+#include "tests/support/sim_eyes.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;

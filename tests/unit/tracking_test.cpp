@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sim_eyes.h"
+#include "tests/support/sim_eyes.h"
 
 namespace {
 

@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "eyes/eyesdlg.h"
-#include "platform/framework/messages.h"
-#include "platform/framework/wnd.h"
-#include "platform/sim/simworld.h"
+#include "tests/support/sim_eyes.h"
 #include "tools/contact-sheet/font.h"
 #include "tools/peepkin-sim/png.h"
 
@@ -101,13 +98,9 @@ int main(int argc, char** argv) {
     }
 
     // The program on a desktop of its own; no time passes, so no tick draws between.
-    sim::World world;
-    const int pid = world.StartProgram("", world.ExePath());
-    HWND eyes = nullptr;
-    for (HWND h : world.ZOrder()) {
-        const sim::Window* w = world.Find(h);
-        if (w->pid == pid && w->dialogTemplate == IDD_EYES) eyes = h;
-    }
+    SimEyes program;
+    sim::World& world = program.world;
+    const HWND eyes = program.EyesHandle();
     if (eyes == nullptr) {
         std::fprintf(stderr, "contact-sheet: the eyes window did not appear\n");
         return 1;
@@ -115,20 +108,18 @@ int main(int argc, char** argv) {
     const std::optional<CPixelMask> shape = world.Find(eyes)->shape;
 
     std::vector<std::array<Strip, std::size(kGazes)>> strips(std::size(kLooks));
-    world.CallInProcess(pid, [&] {
-        auto* d = dynamic_cast<CEyesDlg*>(CWnd::FromHandlePermanent(eyes));
-        if (d == nullptr) return;
+    program.InEyes([&](CEyesDlg& d) {
         for (size_t l = 0; l < std::size(kLooks); ++l) {
-            d->ApplyAppearance(kLooks[l].look);
+            d.ApplyAppearance(kLooks[l].look);
             for (size_t g = 0; g < std::size(kGazes); ++g) {
-                d->m_ptCursor = kGazes[g].cursor;
+                d.m_ptCursor = kGazes[g].cursor;
                 for (size_t c = 0; c < kColumnCount; ++c) {
                     if (kColumns[c].closing) {
-                        d->m_nCloseFrame = kColumns[c].frame;
-                        d->DrawCloseFrame(0, 0);
+                        d.m_nCloseFrame = kColumns[c].frame;
+                        d.DrawCloseFrame(0, 0);
                     } else {
-                        d->m_nOpenFrame = kColumns[c].frame;
-                        d->DrawOpenFrame(0, 0);
+                        d.m_nOpenFrame = kColumns[c].frame;
+                        d.DrawOpenFrame(0, 0);
                     }
                     strips[l][g][c] = world.Find(eyes)->picture;  // what the window shows
                 }

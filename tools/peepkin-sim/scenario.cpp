@@ -16,8 +16,10 @@
 #include "app/eyesapp.h"
 #include "eyes/eyesdlg.h"
 #include "platform/framework/messages.h"
-#include "platform/framework/profile.h"
+#include "platform/posix/profilefiles.h"
 #include "platform/sim/simworld.h"
+#include "res/resource.h"
+#include "tests/support/sim_eyes.h"
 #include "tools/peepkin-sim/gif.h"
 #include "tools/peepkin-sim/png.h"
 
@@ -235,7 +237,9 @@ std::string ReadFileBytes(const std::string& path, bool* exists) {
 
 class Runner {
 public:
-    Runner(std::string file, std::ostream& out) : m_file(std::move(file)), m_out(out) {}
+    Runner(std::string file, std::ostream& out) : m_file(std::move(file)), m_out(out) {
+        m_world.SetWindowNamer(&ProgramWindowName);
+    }
 
     void Run(const std::vector<std::string>& lines) {
         for (m_index = 0; m_index < lines.size(); ++m_index) {
@@ -314,7 +318,8 @@ private:
     // --- Set-up ---
     // screen W H sets the screen's size; screen FILE.png [scale=N] writes its picture.
     void Screen(const std::vector<std::string>& t) {
-        if (t.size() >= 2 && t[1].size() > 4 && t[1].compare(t[1].size() - 4, 4, ".png") == 0) return Screenshot(t);
+        if (t.size() >= 2 && t[1].size() > 4 && t[1].compare(t[1].size() - 4, 4, ".png") == 0)
+            return Screenshot(t);
         Need(t, 3, 3, "screen W H | screen FILE.png [scale=N]");
         m_world.SetScreen(ParseInt(t[1]), ParseInt(t[2]));
     }
@@ -335,20 +340,10 @@ private:
         m_world.SetDefaultMetrics({ParseInt(t[1]), ParseInt(t[2])});
     }
 
-    std::string SettingsHostPath() const {
-        const std::string exe = m_world.ExePath();
-        const size_t slash = exe.find_last_of('\\');
-        return m_world.HostPath((slash == std::string::npos ? std::string() : exe.substr(0, slash + 1)) +
-                                "peepkin.ini");
-    }
+    std::string SettingsHostPath() const { return ::SettingsHostPath(m_world); }
 
     void WriteSettings(const std::string& bytes) {
-        const std::string path = SettingsHostPath();
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        std::ofstream outFile(path, std::ios::binary | std::ios::trunc);
-        outFile << bytes;
-        if (!outFile) Bad("cannot write " + path);
+        if (!::WriteSettings(m_world, bytes)) Bad("cannot write " + SettingsHostPath());
     }
 
     // settings ... end: the file's lines, each with escapes, each ended by a line feed.
@@ -616,13 +611,7 @@ private:
     // --- State ---
     using State = std::vector<std::pair<std::string, std::string>>;
 
-    HWND EyesOf(int pid) const {
-        for (HWND h : m_world.ZOrder()) {
-            const sim::Window* w = m_world.Find(h);
-            if (w->pid == pid && w->dialogTemplate == IDD_EYES) return h;
-        }
-        return nullptr;
-    }
+    HWND EyesOf(int pid) const { return ProgramDialog(m_world, pid, IDD_EYES); }
 
     State Collect() {
         State s;

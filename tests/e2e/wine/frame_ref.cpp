@@ -13,73 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "eyes/eyesdlg.h"
-#include "platform/framework/api.h"
-#include "platform/framework/desktop.h"
-#include "platform/framework/region.h"
+#include "tests/support/sim_eyes.h"
 
 namespace {
-
-// Just enough of a desktop for the eyes to draw and shape themselves off screen.
-class CPaperDesktop : public CDesktop {
-public:
-    CPixelMask m_shape;
-
-    std::string ModuleFileName() override { return "peepkin"; }
-    uint32_t TickCount() override { return 0; }
-    void SleepMs(uint32_t) override {}
-    uint32_t ThreadLocale() override { return 0x409; }
-    bool CreateNamedMutex(const std::string&) override { return true; }
-    std::string ProfilePath(const std::string& f) override { return f; }
-    std::string ReadProfile(const std::string&, const std::string&, const std::string& d,
-                            const std::string&) override {
-        return d;
-    }
-    bool WriteProfile(const std::string&, const std::string&, const std::string&,
-                      const std::string&) override {
-        return false;
-    }
-    [[noreturn]] void TerminateProcess(int status) override { std::exit(status); }
-    bool GetMessage(CMsg&) override { return false; }
-    void PostMessage(HWND, UINT, WPARAM, LPARAM) override {}
-    void PostQuitMessage(int) override {}
-    LRESULT DispatchMessage(const CMsg&) override { return 0; }
-    LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
-    bool SendToOtherProgram(HWND, UINT, WPARAM, LPARAM, uint32_t, LRESULT*) override { return false; }
-    void SetTimer(HWND, UINT, UINT) override {}
-    void KillTimer(HWND, UINT) override {}
-    HWND CreateOwnWindow(CWnd&, const CWindowSpec&) override { return nullptr; }
-    void DestroyOwnWindow(HWND) override {}
-    void SetWindowText(HWND, const std::string&) override {}
-    void SetWindowPos(HWND, ZPlace, int32_t, int32_t, int32_t, int32_t, UINT) override {}
-    void SetWindowShape(HWND, const CPixelMask& mask) override { m_shape = mask; }
-    void PresentSurface(HWND, const CSurface&) override {}
-    void InvalidateWindow(HWND) override {}
-    void ValidateWindow(HWND) override {}
-    void EnableWindow(HWND, bool) override {}
-    HWND ActiveWindow() override { return nullptr; }
-    void SetCapture(HWND) override {}
-    void ReleaseCapture() override {}
-    HWND Capture() override { return nullptr; }
-    HWND FindTopLevel(const char*, const char*) override { return nullptr; }
-    HWND ForegroundWindow() override { return nullptr; }
-    bool SetForeground(HWND) override { return false; }
-    HWND DesktopWindow() override { return nullptr; }
-    HWND RelatedWindow(HWND, UINT) override { return nullptr; }
-    bool IsVisible(HWND) override { return false; }
-    uint32_t ExStyle(HWND) override { return 0; }
-    std::string WindowText(HWND) override { return {}; }
-    CRect WindowRect(HWND) override { return {0, 0, 35, 17}; }
-    CCaptionMetrics CaptionMetrics(HWND) override { return {}; }
-    bool GetPlacement(HWND, CWindowPlacement&) override { return false; }
-    bool SetPlacement(HWND, const CWindowPlacement&) override { return false; }
-    void ShowWindow(HWND, int) override {}
-    CPoint CursorPos() override { return {}; }
-    void SetCursorPos(int32_t, int32_t) override {}
-    int MessageBox(HWND, const std::string&, const std::string&, UINT) override { return IDOK; }
-    UINT TrackPopupMenu(const std::vector<CMenuItem>&, CPoint, HWND, UINT) override { return 0; }
-    bool ShellOpen(const std::string&) override { return false; }
-};
 
 struct CProbeFindings {
     CRect rect;
@@ -125,21 +61,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PROBE_OUTPUT (with a 35x17 rect)\n", argv[0]);
         return 2;
     }
-    CPaperDesktop desktop;
-    SetDesktop(&desktop);
-    CEyesDlg dlg(nullptr);
-    dlg.MakeEyeRegion();
-    // The open eyes, drawn toward the cursor as a tick that saw it move draws them.
-    dlg.m_ptCursor = {found.cursor.x - found.rect.left, found.cursor.y - found.rect.top};
-    dlg.m_bAnimate = dlg.m_bMoved = 1;
-    dlg.m_nBlinkTick = 40;
-    dlg.AnimateTick();
-    const CSurface& picture = dlg.Picture();
+    // The program on the simulated desktop, in its first look, PinkSnow.
+    SimEyes eyes;
+    CSurface picture;
+    eyes.InEyes([&](CEyesDlg& dlg) {
+        // The open eyes, drawn toward the cursor as a tick that saw it move draws them.
+        dlg.m_ptCursor = {found.cursor.x - found.rect.left, found.cursor.y - found.rect.top};
+        dlg.m_bAnimate = dlg.m_bMoved = 1;
+        dlg.m_nBlinkTick = 40;
+        dlg.AnimateTick();
+        picture = dlg.Picture();
+    });
+    const CPixelMask shape = eyes.Window().shape.value_or(CPixelMask{});
 
     int failures = 0;
     for (int32_t y = 0; y < 17; ++y) {
         std::string row;
-        for (int32_t x = 0; x < 35; ++x) row += desktop.m_shape.Contains(x, y) ? '#' : '.';
+        for (int32_t x = 0; x < 35; ++x) row += shape.Contains(x, y) ? '#' : '.';
         if (static_cast<size_t>(y) >= found.mask.size() || found.mask[static_cast<size_t>(y)] != row) {
             std::printf(
                 "shape row %d: window has %s, the program's shape is %s\n", y,
@@ -157,7 +95,7 @@ int main(int argc, char** argv) {
         for (int32_t y = 0; y < 17; ++y) {
             for (int32_t x = 0; x < 35; ++x) {
                 const uint32_t got = frame[static_cast<size_t>(y * 35 + x)];
-                if (desktop.m_shape.Contains(x, y)) {
+                if (shape.Contains(x, y)) {
                     inside = inside && got == picture.Pixel(x, y);
                 } else if (got != found.background) {
                     ++outsideWrong;
@@ -173,11 +111,9 @@ int main(int argc, char** argv) {
         const std::vector<uint32_t>& frame = found.frames.back();
         for (int32_t y = 0; y < 17 && frame.size() == 35 * 17; ++y)
             for (int32_t x = 0; x < 35; ++x)
-                if (desktop.m_shape.Contains(x, y) &&
-                    frame[static_cast<size_t>(y * 35 + x)] != picture.Pixel(x, y))
+                if (shape.Contains(x, y) && frame[static_cast<size_t>(y * 35 + x)] != picture.Pixel(x, y))
                     std::printf("  (%d,%d): screen %06x, composed %06x\n", x, y,
                                 frame[static_cast<size_t>(y * 35 + x)], picture.Pixel(x, y));
     }
-    SetDesktop(nullptr);
     return failures == 0 ? 0 : 1;
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/framework/profile.h"
+#include "platform/posix/profilefiles.h"
 
 namespace {
 

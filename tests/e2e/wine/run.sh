@@ -4,8 +4,9 @@
 #
 #   run.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR
 #
-# LINUX_BUILD_DIR holds libpeepkin_core.a of the Linux build (its INI engine and
-# the eyes' drawing code); WINDOWS_BUILD_DIR holds peepkin.exe. Everything runs in
+# LINUX_BUILD_DIR holds the Linux build's helpers peepkin-ini-agree (its INI
+# engine) and peepkin-frame-ref (the eyes' drawing code); WINDOWS_BUILD_DIR holds
+# peepkin.exe. Everything runs in
 # a fresh WINEPREFIX in a temporary folder, and everything started is stopped on
 # the way out. Prints "N passed, M failed" last; exits non-zero on any failure.
 set -u
@@ -19,7 +20,7 @@ if [ $# -ne 2 ]; then
 fi
 linux_build=$(cd "$1" && pwd) || exit 2
 win_build=$(cd "$2" && pwd) || exit 2
-for f in "$win_build/peepkin.exe" "$linux_build/libpeepkin_core.a"; do
+for f in "$win_build/peepkin.exe" "$linux_build/tests/peepkin-ini-agree" "$linux_build/tests/peepkin-frame-ref"; do
     [ -f "$f" ] || { echo "$0: missing $f" >&2; exit 2; }
 done
 
@@ -28,7 +29,6 @@ missing=()
 command -v wine >/dev/null 2>&1 || missing+=(wine wine64)
 command -v Xvfb >/dev/null 2>&1 || missing+=(xvfb)
 command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64)
-command -v g++ >/dev/null 2>&1 || missing+=(g++)
 if [ ${#missing[@]} -gt 0 ]; then
     echo "installing ${missing[*]}"
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null ||
@@ -78,10 +78,8 @@ wait_until 10 test -e "/tmp/.X11-unix/X${display#:}" || { echo "$0: Xvfb did not
 echo "building the helpers"
 x86_64-w64-mingw32-g++ -std=c++20 -O1 -static -o "$work/probe.exe" "$here/probe.cpp" -lgdi32 -luser32 ||
     exit 1
-for tool in ini_agree frame_ref; do
-    g++ -std=c++20 -O1 -I"$root" -o "$work/$tool" "$here/$tool.cpp" "$linux_build/libpeepkin_core.a" -lpthread ||
-        exit 1
-done
+ln -s "$linux_build/tests/peepkin-ini-agree" "$work/ini_agree"
+ln -s "$linux_build/tests/peepkin-frame-ref" "$work/frame_ref"
 
 echo "preparing Wine in $WINEPREFIX"
 wineboot -i >"$work/wineboot.log" 2>&1

@@ -17,7 +17,7 @@
 
 #include "platform/framework/messages.h"
 #include "platform/framework/surface.h"
-#include "res/bitmaps.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -170,15 +170,7 @@ constexpr Look kLooks[] = {
     {"Star", 138, 140, 137, 184},
 };
 
-CSurface Image(int id) {
-    CSurface s;
-    const CImageResource* res = FindImageResource(id);
-    if (res == nullptr || !DecodeXpm(res->xpm, s)) {
-        std::fprintf(stderr, "probe: no image %d\n", id);
-        std::exit(2);
-    }
-    return s;
-}
+CSurface Image(int id) { return ProgramImage(id); }
 
 // The pupil's centre for the eye whose box starts at (bx, by): pushed from the
 // eye's centre toward the target, at most about 4 pixels, truncated toward zero.

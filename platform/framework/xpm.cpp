@@ -1,13 +1,10 @@
-// Decoder for the XPM subset our images are written in: a header "W H NCOLORS 1",
-// one "K c #RRGGBB" line per colour, then H rows of W one-character keys.
-//
 // The array must hold the strings its header announces; a null string among them
 // ends the data early and is rejected, so a table may be closed with nullptr.
+#include "platform/framework/xpm.h"
+
 #include <array>
 #include <cstdint>
 #include <utility>
-
-#include "res/bitmaps.h"
 
 namespace {
 
