@@ -19,6 +19,7 @@ CDesktop& Desktop() {
 
 void SetDesktop(CDesktop* desktop) { t_desktop = desktop; }
 bool HasDesktop() { return t_desktop != nullptr; }
+CMessageSystem& Messages() { return Desktop().Messages(); }
 
 HWND FindWindow(const char* className, const char* title) { return Desktop().FindTopLevel(className, title); }
 HWND GetForegroundWindow() { return Desktop().ForegroundWindow(); }
@@ -69,19 +70,19 @@ BOOL SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, u
 }
 
 void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    Desktop().PostMessage(hwnd, message, wParam, lParam);
+    Messages().PostMessage(hwnd, message, wParam, lParam);
 }
 
-void PostQuitMessage(int exitCode) { Desktop().PostQuitMessage(exitCode); }
+void PostQuitMessage(int exitCode) { Messages().PostQuitMessage(exitCode); }
 
 bool PumpMessage() {
     CMsg msg;
-    if (!Desktop().GetMessage(msg)) {
-        Desktop().PostQuitMessage(static_cast<int>(msg.wParam));
+    if (!Messages().GetMessage(msg)) {
+        Messages().PostQuitMessage(static_cast<int>(msg.wParam));
         return false;
     }
     CWnd* target = CWnd::FromHandlePermanent(msg.hwnd);
-    if (target == nullptr || !target->PreTranslateMessage(&msg)) Desktop().DispatchMessage(msg);
+    if (target == nullptr || !target->PreTranslateMessage(&msg)) Messages().DispatchMessage(msg);
     return true;
 }
 

@@ -9,12 +9,15 @@
 
 #include "platform/framework/desktop.h"
 #include "platform/framework/messages.h"
+#include "platform/framework/messagesystem.h"
 #include "platform/framework/types.h"
 
 // The desktop this process runs on; set by AfxWinMain for the life of the run.
 CDesktop& Desktop();
 void SetDesktop(CDesktop* desktop);
 bool HasDesktop();
+// Its messages.
+CMessageSystem& Messages();
 
 HWND FindWindow(const char* className, const char* title);
 HWND GetForegroundWindow();

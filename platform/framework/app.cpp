@@ -28,9 +28,9 @@ CWnd* CWinApp::GetMainWnd() const {
 
 int CWinApp::Run() {
     CMsg msg;
-    while (Desktop().GetMessage(msg)) {
+    while (Messages().GetMessage(msg)) {
         CWnd* target = CWnd::FromHandlePermanent(msg.hwnd);
-        if (target == nullptr || !target->PreTranslateMessage(&msg)) Desktop().DispatchMessage(msg);
+        if (target == nullptr || !target->PreTranslateMessage(&msg)) Messages().DispatchMessage(msg);
     }
     m_nQuitCode = static_cast<int>(msg.wParam);
     return ExitInstance();

@@ -3,8 +3,14 @@
 //
 // The framework (and through it the program) calls nothing else of the window
 // system. Windows are named by HWND: the program's own windows and other
-// programs' alike. The desktop delivers messages to the program's own windows by
-// calling CWnd::WindowProc, on the program's one GUI thread.
+// programs' alike. Messages reach the program's own windows through CWnd::
+// WindowProc, on the program's one GUI thread.
+//
+// The thread's messages are a CMessageSystem (messagesystem.h): a back end whose
+// window system has no queue the program can use derives from CQueuedDesktop
+// (queue.h), which keeps them in the framework's portable queue; one that has
+// (Win32) implements CMessageSystem over the system's own. docs/backends.md says
+// what a new back end writes.
 //
 // A Win32 back end includes this header before <windows.h>: the names below avoid
 // the system's function-like macros (SendMessage, FindWindow ...).
@@ -20,6 +26,7 @@
 class CWnd;
 class CSurface;
 class CPixelMask;
+class CMessageSystem;
 
 // A window the program creates for itself.
 struct CWindowSpec {
@@ -62,6 +69,9 @@ class CDesktop {
 public:
     virtual ~CDesktop() = default;
 
+    // The thread's messages, timers and the life of the program's windows.
+    virtual CMessageSystem& Messages() = 0;
+
     // --- The process --------------------------------------------------------
     virtual std::string ModuleFileName() = 0;  // full path of the running executable
     virtual uint32_t TickCount() = 0;          // milliseconds, wraps at 2^32
@@ -81,33 +91,13 @@ public:
     // user's session ends.
     [[noreturn]] virtual void TerminateProcess(int status) = 0;
 
-    // --- Messages of this thread ---------------------------------------------
-    // Waits for the next message: sent messages from elsewhere are handled inside,
-    // then posted messages, input, WM_PAINT while a window is invalid, WM_TIMER when
-    // due. Returns false for WM_QUIT, whose exit code is then in msg.wParam.
-    virtual bool GetMessage(CMsg& msg) = 0;
-    virtual void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
-    virtual void PostQuitMessage(int exitCode) = 0;
-    // Delivers a message taken by GetMessage to its window.
-    virtual LRESULT DispatchMessage(const CMsg& msg) = 0;
-    // The platform's standard handling of a message to one of the program's windows.
-    virtual LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // --- Other programs -------------------------------------------------------
     // A message to another program's window, waiting at most timeoutMs for it to
     // be handled. Returns false when it was not handled in time.
     virtual bool SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
                                     LRESULT* result) = 0;
-    virtual void SetTimer(HWND hwnd, UINT id, UINT periodMs) = 0;
-    virtual void KillTimer(HWND hwnd, UINT id) = 0;
 
     // --- The program's own windows -------------------------------------------
-    // Creates the window for wnd, attaches the handle (CWnd::Attach) and, before
-    // returning, delivers WM_CREATE (WM_INITDIALOG for a dialog); a window with
-    // WS_VISIBLE is shown afterwards. Returns none when the window cannot be made,
-    // or when the creation message answered -1.
-    virtual HWND CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) = 0;
-    // Delivers WM_DESTROY, destroys the window (its timers and shape with it) and
-    // detaches the handle.
-    virtual void DestroyOwnWindow(HWND hwnd) = 0;
     virtual void SetWindowText(HWND hwnd, const std::string& text) = 0;
     // Moves, sizes and reorders; the window receives WM_MOVE at once when its
     // position changed (and when SWP_NOMOVE is absent).
@@ -118,8 +108,6 @@ public:
     virtual void SetWindowShape(HWND hwnd, const CPixelMask& mask) = 0;
     // Shows the window's picture; the pixels appear as they are.
     virtual void PresentSurface(HWND hwnd, const CSurface& surface) = 0;
-    virtual void InvalidateWindow(HWND hwnd) = 0;
-    virtual void ValidateWindow(HWND hwnd) = 0;
     virtual void EnableWindow(HWND hwnd, bool bEnable) = 0;
     virtual HWND ActiveWindow() = 0;  // this thread's active window, or none
     virtual void SetCapture(HWND hwnd) = 0;

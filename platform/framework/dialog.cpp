@@ -48,7 +48,7 @@ int CDialog::DoModal() {
     m_bEnded = false;
     m_nResult = IDCANCEL;
     if (owner != nullptr) Desktop().EnableWindow(owner, false);
-    if (Desktop().CreateOwnWindow(*this, spec) == nullptr) {
+    if (Messages().CreateOwnWindow(*this, spec) == nullptr) {
         if (owner != nullptr) Desktop().EnableWindow(owner, true);
         return -1;
     }

@@ -66,6 +66,6 @@ UINT CMenu::EnableMenuItem(UINT id, UINT flags) {
 BOOL CMenu::TrackPopupMenu(UINT flags, int32_t x, int32_t y, CWnd* owner) {
     const HWND hwndOwner = owner != nullptr ? owner->m_hWnd : nullptr;
     const UINT chosen = Desktop().TrackPopupMenu(m_items, CPoint{x, y}, hwndOwner, flags);
-    if (chosen != 0 && hwndOwner != nullptr) Desktop().PostMessage(hwndOwner, WM_COMMAND, chosen, 0);
+    if (chosen != 0 && hwndOwner != nullptr) ::PostMessage(hwndOwner, WM_COMMAND, chosen, 0);
     return TRUE;
 }

@@ -41,12 +41,12 @@ BOOL CWnd::CreateEx(uint32_t exStyle, const std::string& className, const std::s
     spec.exStyle = exStyle;
     spec.rect = rect;
     spec.owner = owner;
-    return Desktop().CreateOwnWindow(*this, spec) != nullptr;
+    return Messages().CreateOwnWindow(*this, spec) != nullptr;
 }
 
 BOOL CWnd::DestroyWindow() {
     if (m_hWnd == nullptr) return FALSE;
-    Desktop().DestroyOwnWindow(m_hWnd);
+    Messages().DestroyOwnWindow(m_hWnd);
     Detach();  // in case the desktop did not
     return TRUE;
 }
@@ -92,7 +92,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL CWnd::PreTranslateMessage(CMsg*) { return FALSE; }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    return Desktop().DefWindowProc(m_hWnd, message, wParam, lParam);
+    return Messages().DefWindowProc(m_hWnd, message, wParam, lParam);
 }
 
 LRESULT CWnd::Default() {
@@ -104,11 +104,11 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    Desktop().PostMessage(m_hWnd, message, wParam, lParam);
+    Messages().PostMessage(m_hWnd, message, wParam, lParam);
 }
 
-void CWnd::SetTimer(UINT id, UINT periodMs) { Desktop().SetTimer(m_hWnd, id, periodMs); }
-void CWnd::KillTimer(UINT id) { Desktop().KillTimer(m_hWnd, id); }
+void CWnd::SetTimer(UINT id, UINT periodMs) { Messages().SetTimer(m_hWnd, id, periodMs); }
+void CWnd::KillTimer(UINT id) { Messages().KillTimer(m_hWnd, id); }
 void CWnd::SetWindowText(const std::string& text) { Desktop().SetWindowText(m_hWnd, text); }
 std::string CWnd::GetWindowText() const { return Desktop().WindowText(m_hWnd); }
 CRect CWnd::GetWindowRect() const { return Desktop().WindowRect(m_hWnd); }
@@ -141,7 +141,7 @@ void CWnd::MoveWindow(int32_t x, int32_t y, int32_t cx, int32_t cy, BOOL bRepain
 
 void CWnd::ShowWindow(int cmd) { Desktop().ShowWindow(m_hWnd, cmd); }
 void CWnd::EnableWindow(BOOL bEnable) { Desktop().EnableWindow(m_hWnd, bEnable != FALSE); }
-void CWnd::Invalidate() { Desktop().InvalidateWindow(m_hWnd); }
+void CWnd::Invalidate() { Messages().InvalidateWindow(m_hWnd); }
 
 HWND CWnd::SetCapture() {
     const HWND previous = Desktop().Capture();

@@ -77,12 +77,11 @@ void AwaitTurn(std::atomic<int>& running, std::mutex& mutex, std::condition_vari
 }  // namespace
 
 // What one program sees of the world: the CDesktop of its thread.
-class ProcessDesktop : public CDesktop {
+class ProcessDesktop : public CQueuedDesktop {
 public:
     ProcessDesktop(World& world, Process& process) : m_world(world), m_process(process) {}
 
     std::string ModuleFileName() override { return m_process.exePath; }
-    uint32_t TickCount() override { return static_cast<uint32_t>(m_world.m_now); }
     void SleepMs(uint32_t ms) override { m_world.m_now += ms; }
     uint32_t ThreadLocale() override { return m_process.locale; }
 
@@ -108,80 +107,27 @@ public:
 
     [[noreturn]] void TerminateProcess(int status) override { throw ProcessExit{status}; }
 
-    bool GetMessage(CMsg& msg) override {
-        for (;;) {
+    // --- The queue's part: what this copy of the program waits for, and its windows
+    uint64_t Milliseconds() override { return m_world.m_now; }
+    // A call from the driver or another program: run before the queue is looked at.
+    void CheckEvents() override {
+        while (!m_process.calls.empty() || m_process.terminate) {
             if (m_process.terminate) throw ProcessExit{0};
-            if (!m_process.calls.empty()) {
-                auto call = std::move(m_process.calls.front());
-                m_process.calls.pop_front();
-                call();
-                continue;
-            }
-            if (!m_process.posted.empty()) {
-                msg = m_process.posted.front();
-                m_process.posted.pop_front();
-                return true;
-            }
-            if (m_process.quitPending) {
-                m_process.quitPending = false;
-                msg = CMsg{nullptr, WM_QUIT, static_cast<WPARAM>(m_process.quitCode), 0};
-                return false;
-            }
-            if (!m_process.input.empty()) {
-                msg = m_process.input.front();
-                m_process.input.pop_front();
-                return true;
-            }
-            for (auto& [id, w] : m_world.m_windows) {
-                if (w.pid == m_process.pid && w.invalid && w.visible) {
-                    msg = CMsg{ToHwnd(id), WM_PAINT, 0, 0};
-                    return true;
-                }
-            }
-            if (TakeDueTimer(msg)) return true;
-            if (m_process.wake) {
-                m_process.wake = false;
-                msg = CMsg{nullptr, WM_NULL, 0, 0};
-                return true;
-            }
-            m_world.YieldToDriver(m_process);
+            auto call = std::move(m_process.calls.front());
+            m_process.calls.pop_front();
+            call();
         }
     }
-
-    void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
-        const Window* w = m_world.Find(hwnd);
-        Process* target = w != nullptr && w->pid != 0 ? m_world.FindProcess(w->pid) : &m_process;
-        if (target != nullptr && !target->exited)
-            target->posted.push_back(CMsg{hwnd, message, wParam, lParam});
-    }
-    void PostQuitMessage(int exitCode) override {
-        m_process.quitPending = true;
-        m_process.quitCode = exitCode;
-    }
-    LRESULT DispatchMessage(const CMsg& msg) override {
-        CWnd* wnd = CWnd::FromHandlePermanent(msg.hwnd);
-        return wnd != nullptr ? wnd->WindowProc(msg.message, msg.wParam, msg.lParam) : 0;
-    }
-
-    LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
-        Window* w = m_world.Find(hwnd);
-        switch (message) {
-            case WM_PAINT:
-                if (w != nullptr) w->invalid = false;
-                return 0;
-            case WM_RBUTTONUP: {
-                const CPoint pt = m_world.m_cursor;
-                ::SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
-                              MakePointParam(pt.x, pt.y));
-                return 0;
-            }
-            case WM_CLOSE:
-                if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) wnd->DestroyWindow();
-                return 0;
-            case WM_QUERYENDSESSION: return TRUE;
-            case WM_CREATE: return 0;
-            default: return 0;
+    // Nothing to do: the turn goes back to the driver until something happens.
+    void WaitForEvents(int32_t) override {
+        if (m_process.wake) {
+            // What a nested loop waits for has happened: it takes a message and looks.
+            m_process.wake = false;
+            Queue().PostMessage(nullptr, WM_NULL, 0, 0);
+            return;
         }
+        m_world.YieldToDriver(m_process);
+        CheckEvents();
     }
 
     bool SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
@@ -193,8 +139,7 @@ public:
             // Another copy of the program: its thread handles the message on its turn.
             Process* other = m_world.FindProcess(w->pid);
             if (other == nullptr || other->exited) return false;
-            other->calls.push_back(
-                [hwnd, message, wParam, lParam] { ::SendMessage(hwnd, message, wParam, lParam); });
+            other->desktop->Queue().SendNotice({hwnd, message, wParam, lParam});
             return true;
         }
         w->received.push_back(message);
@@ -211,17 +156,9 @@ public:
         return true;
     }
 
-    void SetTimer(HWND hwnd, UINT id, UINT periodMs) override {
-        if (Window* w = m_world.Find(hwnd)) w->timers[id] = Timer{periodMs, m_world.m_now + periodMs};
-    }
-    void KillTimer(HWND hwnd, UINT id) override {
-        if (Window* w = m_world.Find(hwnd)) w->timers.erase(id);
-    }
-
-    HWND CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) override {
+    HWND CreateNativeWindow(const CWindowSpec& spec) override {
         Window w;
         w.pid = m_process.pid;
-        w.wnd = &wnd;
         w.className = spec.className;
         w.title = spec.title;
         w.style = spec.style;
@@ -243,32 +180,10 @@ public:
             w.rect = {x, y, x + cx, y + cy};
         }
         w.name = m_world.m_namer ? m_world.m_namer(w) : w.className;
-        const HWND hwnd = m_world.NewWindow(std::move(w));
-        wnd.Attach(hwnd);
-        // As on the home platform, a new window hears of its position before its
-        // creation message.
-        const CRect rc = m_world.Find(hwnd)->rect;
-        wnd.WindowProc(WM_MOVE, 0, MakePointParam(rc.left, rc.top));
-        const LRESULT created = spec.dialog != nullptr
-                                    ? wnd.WindowProc(WM_INITDIALOG, 0, 0)
-                                    : wnd.WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(&spec));
-        if (spec.dialog == nullptr && created == -1) {
-            DestroyOwnWindow(hwnd);
-            return nullptr;
-        }
-        if (m_world.Find(hwnd) == nullptr) return nullptr;  // destroyed during its creation
-        if (spec.style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
-        return hwnd;
+        return m_world.NewWindow(std::move(w));
     }
 
-    void DestroyOwnWindow(HWND hwnd) override {
-        Window* w = m_world.Find(hwnd);
-        if (w == nullptr) return;
-        CWnd* wnd = w->wnd;
-        if (wnd != nullptr) wnd->WindowProc(WM_DESTROY, 0, 0);
-        if (wnd != nullptr) wnd->Detach();
-        m_world.RemoveWindow(hwnd);
-    }
+    void DestroyNativeWindow(HWND hwnd) override { m_world.RemoveWindow(hwnd); }
 
     void SetWindowText(HWND hwnd, const std::string& text) override {
         if (Window* w = m_world.Find(hwnd)) w->title = text;
@@ -292,10 +207,11 @@ public:
             if (after == ZPlace::NoTopMost) w->topmost = false;
             if (after != ZPlace::Unchanged) m_world.Raise(hwnd);
         }
-        if (r.Width() != old.Width() || r.Height() != old.Height()) w->invalid = true;
+        if (r.Width() != old.Width() || r.Height() != old.Height()) m_world.Invalidate(hwnd);
         if ((flags & SWP_SHOWWINDOW) && !w->visible) ShowWindow(hwnd, SW_SHOW);
-        if (r.TopLeft() != old.TopLeft() && w->wnd != nullptr)
-            w->wnd->WindowProc(WM_MOVE, 0, MakePointParam(r.left, r.top));
+        if (r.TopLeft() == old.TopLeft()) return;
+        if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd))
+            wnd->WindowProc(WM_MOVE, 0, MakePointParam(r.left, r.top));
     }
 
     void SetWindowShape(HWND hwnd, const CPixelMask& mask) override {
@@ -306,12 +222,6 @@ public:
             w->picture = surface;
             ++w->presents;
         }
-    }
-    void InvalidateWindow(HWND hwnd) override {
-        if (Window* w = m_world.Find(hwnd)) w->invalid = true;
-    }
-    void ValidateWindow(HWND hwnd) override {
-        if (Window* w = m_world.Find(hwnd)) w->invalid = false;
     }
     void EnableWindow(HWND hwnd, bool bEnable) override {
         if (Window* w = m_world.Find(hwnd)) w->enabled = bEnable;
@@ -387,7 +297,7 @@ public:
         }
         const bool wasVisible = w->visible;
         w->visible = true;
-        w->invalid = true;
+        m_world.Invalidate(hwnd);
         if (!wasVisible && w->parent == nullptr) {
             m_world.Raise(hwnd);
             m_world.SetForegroundInternal(hwnd);
@@ -429,26 +339,6 @@ public:
     bool CanAllocateRegion() override { return !m_world.m_regionsFail; }
 
 private:
-    bool TakeDueTimer(CMsg& msg) {
-        Window* best = nullptr;
-        UINT bestId = 0;
-        for (auto& [id, w] : m_world.m_windows) {
-            if (w.pid != m_process.pid) continue;
-            for (auto& [timerId, t] : w.timers) {
-                if (t.nextDue <= m_world.m_now &&
-                    (best == nullptr || t.nextDue < best->timers[bestId].nextDue)) {
-                    best = &w;
-                    bestId = timerId;
-                }
-            }
-        }
-        if (best == nullptr) return false;
-        Timer& t = best->timers[bestId];
-        t.nextDue = m_world.m_now + t.periodMs;
-        msg = CMsg{ToHwnd(best->id), WM_TIMER, bestId, 0};
-        return true;
-    }
-
     World& m_world;
     Process& m_process;
 };
@@ -618,7 +508,14 @@ void World::Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_running == p->pid)
         ::SendMessage(hwnd, message, wParam, lParam);
     else
-        p->calls.push_back([hwnd, message, wParam, lParam] { ::SendMessage(hwnd, message, wParam, lParam); });
+        p->desktop->Queue().SendNotice({hwnd, message, wParam, lParam});
+}
+
+// The window needs painting: its program's queue will hand out WM_PAINT.
+void World::Invalidate(HWND hwnd) {
+    const Window* w = Find(hwnd);
+    if (w == nullptr || w->pid == 0) return;
+    if (Process* p = FindProcess(w->pid)) p->desktop->Queue().InvalidateWindow(hwnd);
 }
 
 void World::SetForegroundInternal(HWND hwnd) {
@@ -642,7 +539,7 @@ void World::SetForegroundInternal(HWND hwnd) {
 void World::QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const Window* w = Find(hwnd);
     if (w == nullptr || w->pid == 0 || !w->enabled) return;
-    if (Process* p = FindProcess(w->pid)) p->input.push_back(CMsg{hwnd, message, wParam, lParam});
+    if (Process* p = FindProcess(w->pid)) p->desktop->Queue().PostInput({hwnd, message, wParam, lParam});
 }
 
 // --- Programs ---------------------------------------------------------------
@@ -695,7 +592,7 @@ void World::EndProcess(Process& p) {
     for (const auto& [id, w] : m_windows)
         if (w.pid == p.pid) own.push_back(ToHwnd(id));
     for (HWND h : own) {
-        if (Window* w = Find(h); w != nullptr && w->wnd != nullptr) w->wnd->Detach();
+        if (CWnd* wnd = CWnd::FromHandlePermanent(h)) wnd->Detach();
         RemoveWindow(h);
     }
     std::erase_if(m_mutexes, [&](const auto& entry) { return entry.second == p.pid; });
@@ -723,15 +620,7 @@ void World::CallInProcess(int pid, const std::function<void()>& fn) {
 
 bool World::HasWork(const Process& p) const {
     if (p.exited) return false;
-    if (p.terminate || p.wake || p.quitPending || !p.calls.empty() || !p.posted.empty() || !p.input.empty())
-        return true;
-    for (const auto& [id, w] : m_windows) {
-        if (w.pid != p.pid) continue;
-        if (w.invalid && w.visible) return true;
-        for (const auto& [timerId, t] : w.timers)
-            if (t.nextDue <= m_now) return true;
-    }
-    return false;
+    return p.terminate || p.wake || !p.calls.empty() || p.desktop->Queue().HasWork();
 }
 
 void World::RunUntilIdle() {
@@ -749,12 +638,11 @@ void World::RunUntilIdle() {
 
 std::optional<uint64_t> World::NextTimerDue() const {
     std::optional<uint64_t> next;
-    for (const auto& [id, w] : m_windows) {
-        if (w.pid == 0) continue;
-        const Process* p = const_cast<World*>(this)->FindProcess(w.pid);
-        if (p == nullptr || p->exited) continue;
-        for (const auto& [timerId, t] : w.timers)
-            if (!next || t.nextDue < *next) next = t.nextDue;
+    for (const auto& p : m_processes) {
+        if (p->exited) continue;
+        const int32_t ms = p->desktop->Queue().MsUntilNextTimer();
+        if (ms >= 0 && (!next || m_now + static_cast<uint64_t>(ms) < *next))
+            next = m_now + static_cast<uint64_t>(ms);
     }
     return next;
 }

@@ -21,23 +21,16 @@
 #include <vector>
 
 #include "platform/framework/desktop.h"
+#include "platform/framework/queue.h"
 #include "platform/framework/region.h"
 #include "platform/framework/surface.h"
 
-class CWnd;
-
 namespace sim {
-
-struct Timer {
-    UINT periodMs = 0;
-    uint64_t nextDue = 0;
-};
 
 struct Window {
     uint32_t id = 0;
     std::string name;  // the test's name for it ("eyes", "taskbar", ...)
     int pid = 0;       // the program that owns it; 0 for the shell's and other programs' windows
-    CWnd* wnd = nullptr;
     std::string className;
     std::string title;
     uint32_t style = 0;
@@ -49,13 +42,11 @@ struct Window {
     bool visible = false;
     bool enabled = true;
     bool topmost = false;
-    bool invalid = false;
     bool hung = false;       // another program's window that never answers
     int dialogTemplate = 0;  // the template id of a dialog, else 0
     std::optional<CPixelMask> shape;
     CSurface picture;
     int presents = 0;  // pictures shown in it, for tests that check a step drew nothing
-    std::map<UINT, Timer> timers;
     std::optional<CCaptionMetrics> metrics;
     CWindowPlacement placement;
     std::vector<UINT> received;  // messages sent to another program's window
@@ -90,17 +81,13 @@ struct Process {
     std::string cmdLine;
     uint32_t locale = 0x0409;
     std::thread thread;
-    std::deque<CMsg> posted;
-    std::deque<CMsg> input;
     std::deque<std::function<void()>> calls;  // run inside the program's thread
-    bool quitPending = false;
-    int quitCode = 0;
-    bool wake = false;  // something a nested loop waits for has happened
+    bool wake = false;                        // something a nested loop waits for has happened
     bool exited = false;
     int exitStatus = -1;
     bool terminate = false;
     HWND active = nullptr;
-    std::unique_ptr<CDesktop> desktop;
+    std::unique_ptr<CQueuedDesktop> desktop;
 };
 
 class World {
@@ -196,6 +183,7 @@ private:
     void Raise(HWND hwnd);
     void SetForegroundInternal(HWND hwnd);
     void Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void Invalidate(HWND hwnd);
     void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND TopLevelOf(HWND hwnd) const;
     int RunningPid() const { return m_running.load(std::memory_order_acquire); }

@@ -1,11 +1,16 @@
 // The desktop of the program's home platform: every operation is the Win32 call of
-// the same meaning, and the framework's messages are the system's own.
+// the same meaning. The framework's messages are the system's own: its queue, its
+// timers and its default window procedure, so this back end is its own message
+// system rather than the framework's portable queue.
 #pragma once
 
 #include "platform/framework/desktop.h"
+#include "platform/framework/messagesystem.h"
 
-class CWin32Desktop : public CDesktop {
+class CWin32Desktop : public CDesktop, public CMessageSystem {
 public:
+    CMessageSystem& Messages() override { return *this; }
+
     // The process.
     std::string ModuleFileName() override;
     uint32_t TickCount() override;
@@ -19,27 +24,29 @@ public:
                       const std::string& path) override;
     [[noreturn]] void TerminateProcess(int status) override;
 
-    // Messages of this thread.
+    // Messages of this thread (CMessageSystem).
     bool GetMessage(CMsg& msg) override;
     void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void PostQuitMessage(int exitCode) override;
     LRESULT DispatchMessage(const CMsg& msg) override;
     LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
-    bool SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
-                            LRESULT* result) override;
     void SetTimer(HWND hwnd, UINT id, UINT periodMs) override;
     void KillTimer(HWND hwnd, UINT id) override;
-
-    // The program's own windows.
     HWND CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) override;
     void DestroyOwnWindow(HWND hwnd) override;
+    void InvalidateWindow(HWND hwnd) override;
+    void ValidateWindow(HWND hwnd) override;
+
+    // Other programs.
+    bool SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
+                            LRESULT* result) override;
+
+    // The program's own windows.
     void SetWindowText(HWND hwnd, const std::string& text) override;
     void SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, int32_t cx, int32_t cy,
                       UINT flags) override;
     void SetWindowShape(HWND hwnd, const CPixelMask& mask) override;
     void PresentSurface(HWND hwnd, const CSurface& surface) override;
-    void InvalidateWindow(HWND hwnd) override;
-    void ValidateWindow(HWND hwnd) override;
     void EnableWindow(HWND hwnd, bool bEnable) override;
     HWND ActiveWindow() override;
     void SetCapture(HWND hwnd) override;

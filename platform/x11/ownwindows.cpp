@@ -68,11 +68,11 @@ HWND CX11Desktop::HandleOf(Window xid) const {
     return reinterpret_cast<HWND>(static_cast<uintptr_t>(xid));
 }
 
-HWND CX11Desktop::CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) {
+HWND CX11Desktop::CreateNativeWindow(const CWindowSpec& spec) {
     auto owned = std::make_unique<COwnWindow>();
     COwnWindow& w = *owned;
     const HWND h = reinterpret_cast<HWND>(owned.get());
-    w.wnd = &wnd;
+    w.hwnd = h;
     w.className = spec.className;
     w.title = spec.title;
     w.style = spec.style;
@@ -137,37 +137,19 @@ HWND CX11Desktop::CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) {
 
     m_windows[h] = std::move(owned);
     m_order.push_back(h);
-    wnd.Attach(h);
-
-    const LRESULT created = spec.dialog != nullptr
-                                ? wnd.WindowProc(WM_INITDIALOG, 0, 0)
-                                : wnd.WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(&spec));
-    if (created == -1 && spec.dialog == nullptr) {
-        DestroyOwnWindow(h);
-        return nullptr;
-    }
-    COwnWindow* still = Own(h);
-    if (still == nullptr) return nullptr;
-    if (spec.style & WS_VISIBLE) Show(*still, true);
     return h;
 }
 
-void CX11Desktop::DestroyOwnWindow(HWND hwnd) {
+void CX11Desktop::DestroyNativeWindow(HWND hwnd) {
     COwnWindow* w = Own(hwnd);
     if (w == nullptr) return;
-    if (w->wnd != nullptr) w->wnd->WindowProc(WM_DESTROY, 0, 0);
     if (m_hCapture == hwnd) ReleaseCapture();
     if (m_hActive == hwnd) m_hActive = nullptr;
-    std::erase_if(m_timers, [&](const CTimer& t) { return t.hwnd == hwnd; });
-    std::erase_if(m_input, [&](const CMsg& m) { return m.hwnd == hwnd; });
-    std::erase_if(m_sent, [&](const CMsg& m) { return m.hwnd == hwnd; });
-    CWnd* wnd = w->wnd;
     if (w->fl) w->fl->hide();
     if (w->hiddenXid != None) XDestroyWindow(m_dpy, w->hiddenXid);
     XFlush(m_dpy);
     m_windows.erase(hwnd);  // deletes the FLTK window with it
     std::erase(m_order, hwnd);
-    if (wnd != nullptr) wnd->Detach();
 }
 
 void CX11Desktop::SetWindowText(HWND hwnd, const std::string& text) {
@@ -277,7 +259,7 @@ void CX11Desktop::Show(COwnWindow& w, bool bActivate) {
         if (w.bTopMost) ApplyTopMost(w);
     }
     w.bVisible = true;
-    w.bInvalid = true;
+    Queue().InvalidateWindow(w.hwnd);
     if (bActivate && xid != 0) m_props.Activate(xid);
     XFlush(m_dpy);
 }
@@ -346,14 +328,16 @@ void CX11Desktop::SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, in
         }
     }
     if (flags & SWP_SHOWWINDOW) Show(*w, !(flags & SWP_NOACTIVATE));
-    if (moved && w->wnd != nullptr) w->wnd->WindowProc(WM_MOVE, 0, MakePointParam(client.left, client.top));
+    if (!moved) return;
+    if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd))
+        wnd->WindowProc(WM_MOVE, 0, MakePointParam(client.left, client.top));
 }
 
 void CX11Desktop::OnMovedByWindowManager(HWND hwnd, int32_t x, int32_t y) {
     COwnWindow* w = Own(hwnd);
     if (w == nullptr) return;
     w->rcClient = {x, y, x + w->rcClient.Width(), y + w->rcClient.Height()};
-    m_sent.push_back({hwnd, WM_MOVE, 0, MakePointParam(x, y)});
+    Queue().SendNotice({hwnd, WM_MOVE, 0, MakePointParam(x, y)});
 }
 
 void CX11Desktop::SetWindowShape(HWND hwnd, const CPixelMask& mask) {
@@ -371,17 +355,7 @@ void CX11Desktop::PresentSurface(HWND hwnd, const CSurface& surface) {
     if (w->fl && w->bVisible) w->fl->PutPicture(w->picture);
 }
 
-void CX11Desktop::OnExposed(HWND hwnd) {
-    if (COwnWindow* w = Own(hwnd)) w->bInvalid = true;
-}
-
-void CX11Desktop::InvalidateWindow(HWND hwnd) {
-    if (COwnWindow* w = Own(hwnd)) w->bInvalid = true;
-}
-
-void CX11Desktop::ValidateWindow(HWND hwnd) {
-    if (COwnWindow* w = Own(hwnd)) w->bInvalid = false;
-}
+void CX11Desktop::OnExposed(HWND hwnd) { Queue().InvalidateWindow(hwnd); }
 
 void CX11Desktop::EnableWindow(HWND hwnd, bool bEnable) {
     COwnWindow* w = Own(hwnd);

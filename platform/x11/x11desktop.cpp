@@ -92,13 +92,6 @@ std::string CX11Desktop::ModuleFileName() {
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("peepkin");
 }
 
-uint32_t CX11Desktop::TickCount() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
-                                 static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
-}
-
 void CX11Desktop::SleepMs(uint32_t ms) {
     XFlush(m_dpy);  // puts wait for a flush; the screen shows them during the pause
     timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
@@ -128,156 +121,40 @@ void CX11Desktop::TerminateProcess(int status) {
     _exit(status);
 }
 
-// --- The queue ------------------------------------------------------------------
+// --- The queue's part --------------------------------------------------------------
 
-void CX11Desktop::PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    m_posted.push_back({hwnd, message, wParam, lParam});
-    if (m_nNested > 0) Fl::add_timeout(0.0, NestedPump, this);
+uint64_t CX11Desktop::Milliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-void CX11Desktop::PostQuitMessage(int exitCode) {
-    m_bQuit = true;
-    m_nQuitCode = exitCode;
-}
-
-int32_t CX11Desktop::MsUntilNextTimer(bool bNested) const {
-    const uint32_t now = s_desktop->TickCount();
-    int32_t best = INT32_MAX;
-    for (const CTimer& t : m_timers) {
-        if (bNested && TimerBlocked(t)) continue;
-        const auto left = static_cast<int32_t>(t.due - now);  // signed: survives the wrap
-        if (left < best) best = left;
-    }
-    if (best == INT32_MAX) return -1;
-    return best < 0 ? 0 : best;
-}
-
-// In a nested loop, a timer whose handler opened that loop waits for it to end.
-bool CX11Desktop::TimerBlocked(const CTimer& t) const {
-    const COwnWindow* w = Own(t.hwnd);
-    return w != nullptr && w->nTimerDepth > 0;
-}
-
-// Sent messages first, then posted ones, input, paint, and a due timer last. In
-// a nested FLTK loop input stays queued (FLTK's menu or box has it) and the quit
-// message waits for our own loop.
-bool CX11Desktop::TakeQueued(CMsg& msg, bool bNested) {
-    DeliverSent();
-    if (!m_posted.empty()) {
-        msg = m_posted.front();
-        m_posted.pop_front();
-        return true;
-    }
-    if (!bNested && m_bQuit) {
-        m_bQuit = false;
-        msg = {nullptr, WM_QUIT, static_cast<WPARAM>(m_nQuitCode), 0};
-        return true;
-    }
-    if (!bNested && !m_input.empty()) {
-        msg = m_input.front();
-        m_input.pop_front();
-        return true;
-    }
-    for (HWND h : m_order) {
-        const COwnWindow* w = Own(h);
-        if (w != nullptr && w->bVisible && w->bInvalid) {
-            msg = {h, WM_PAINT, 0, 0};
-            return true;
-        }
-    }
-    const uint32_t now = TickCount();
-    CTimer* due = nullptr;
-    for (CTimer& t : m_timers) {
-        if (static_cast<int32_t>(now - t.due) < 0 || (bNested && TimerBlocked(t))) continue;
-        if (due == nullptr || static_cast<int32_t>(t.due - due->due) < 0) due = &t;
-    }
-    if (due != nullptr) {
-        due->due = now + due->period;
-        msg = {due->hwnd, WM_TIMER, due->id, 0};
-        return true;
-    }
-    return false;
-}
-
-// One wait a tick: a look at the connection costs a select and reads, so a
+// One look at the connection a tick: a look costs a select and reads, so a
 // message that follows a wait is taken without another one. Events read with a
 // reply wait in Xlib's queue and are handled first; a run of messages without a
 // wait (due timers, posts) still looks before every second one, so no run
 // starves input.
-bool CX11Desktop::GetMessage(CMsg& msg) {
+void CX11Desktop::CheckEvents() {
     if (XQLength(m_dpy) > 0 || m_nTakenSinceLook >= 2) {
         Fl::check();
         m_nTakenSinceLook = 0;
     }
-    for (;;) {
-        if (TakeQueued(msg, false)) {
-            ++m_nTakenSinceLook;
-            return msg.message != WM_QUIT;
-        }
-        const int32_t ms = MsUntilNextTimer(false);
-        Fl::wait(ms < 0 ? kIdleWaitSeconds : ms / 1000.0);
-        m_nTakenSinceLook = 0;
-    }
+    ++m_nTakenSinceLook;
 }
 
-LRESULT CX11Desktop::DispatchMessage(const CMsg& msg) {
-    COwnWindow* w = Own(msg.hwnd);
-    if (w == nullptr || w->wnd == nullptr) return 0;
-    if (msg.message != WM_TIMER) return w->wnd->WindowProc(msg.message, msg.wParam, msg.lParam);
-    const HWND h = msg.hwnd;
-    ++w->nTimerDepth;
-    const LRESULT r = w->wnd->WindowProc(msg.message, msg.wParam, msg.lParam);
-    if (COwnWindow* still = Own(h)) --still->nTimerDepth;
-    return r;
+void CX11Desktop::WaitForEvents(int32_t timeoutMs) {
+    Fl::wait(timeoutMs < 0 ? kIdleWaitSeconds : timeoutMs / 1000.0);
+    m_nTakenSinceLook = 1;  // the message this wait brings
 }
 
-LRESULT CX11Desktop::DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    COwnWindow* w = Own(hwnd);
-    switch (message) {
-        case WM_PAINT: ValidateWindow(hwnd); return 0;
-        case WM_RBUTTONUP:
-            if (w != nullptr && w->wnd != nullptr) {
-                const CPoint pt = PointFromParam(lParam);
-                w->wnd->WindowProc(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
-                                   MakePointParam(pt.x + w->rcClient.left, pt.y + w->rcClient.top));
-            }
-            return 0;
-        case WM_CLOSE: DestroyOwnWindow(hwnd); return 0;
-        case WM_QUERYENDSESSION:
-        case WM_INITDIALOG: return TRUE;
-        default: return 0;
-    }
-}
-
-void CX11Desktop::SetTimer(HWND hwnd, UINT id, UINT periodMs) {
-    const uint32_t due = TickCount() + periodMs;
-    for (CTimer& t : m_timers) {
-        if (t.hwnd == hwnd && t.id == id) {
-            t.period = periodMs;
-            t.due = due;
-            return;
-        }
-    }
-    m_timers.push_back({hwnd, id, periodMs, due});
-}
-
-void CX11Desktop::KillTimer(HWND hwnd, UINT id) {
-    std::erase_if(m_timers, [&](const CTimer& t) { return t.hwnd == hwnd && t.id == id; });
-}
-
-// Window-system notices (activation, moves made by the window manager) are
-// handled as sent messages: at once, between two queued messages.
-void CX11Desktop::DeliverSent() {
-    while (!m_sent.empty()) {
-        const CMsg m = m_sent.front();
-        m_sent.pop_front();
-        if (COwnWindow* w = Own(m.hwnd); w != nullptr && w->wnd != nullptr)
-            w->wnd->WindowProc(m.message, m.wParam, m.lParam);
-    }
+// In FLTK's own modal loops the nested pump takes posted messages too.
+void CX11Desktop::MessagePosted() {
+    if (m_nNested > 0) Fl::add_timeout(0.0, NestedPump, this);
 }
 
 // FLTK's own modal loops (a popup menu, a message box) do not come back to
-// GetMessage; a timeout dispatches posted messages, paints and due timers there.
+// GetMessage; a timeout dispatches what may run there (CMessageQueue::
+// TakeInNativeLoop).
 void CX11Desktop::BeginNested() {
     if (m_nNested++ == 0) Fl::add_timeout(0.0, NestedPump, this);
 }
@@ -289,15 +166,16 @@ void CX11Desktop::EndNested() {
 void CX11Desktop::NestedPump(void* data) {
     auto* self = static_cast<CX11Desktop*>(data);
     if (self->m_nNested == 0) return;
+    CMessageQueue& queue = self->Queue();
     if (!self->m_bPumping) {
         self->m_bPumping = true;
         CMsg msg;
         // A bounded batch: the menu must get its own events between two batches.
-        for (int i = 0; i < 16 && self->TakeQueued(msg, true); ++i) self->DispatchMessage(msg);
+        for (int i = 0; i < 16 && queue.TakeInNativeLoop(msg); ++i) queue.DispatchMessage(msg);
         self->m_bPumping = false;
     }
     if (self->m_nNested == 0) return;
-    const int32_t ms = self->MsUntilNextTimer(true);
+    const int32_t ms = queue.MsUntilNextTimer(true);
     Fl::remove_timeout(NestedPump, data);
     Fl::add_timeout(ms < 0 ? kIdleWaitSeconds : (ms < 1 ? 1 : ms) / 1000.0, NestedPump, data);
 }
@@ -322,10 +200,7 @@ void CX11Desktop::OnMouse(HWND hwnd, int flEvent, int button, CPoint screen) {
         if (flEvent == FL_RELEASE) keys |= button == FL_LEFT_MOUSE ? MK_LBUTTON : MK_RBUTTON;
         if (flEvent == FL_PUSH) keys &= ~(button == FL_LEFT_MOUSE ? MK_LBUTTON : MK_RBUTTON);
         // Moves are coalesced, as the window system's own queue does.
-        if (!m_input.empty() && m_input.back().message == WM_MOUSEMOVE && m_input.back().hwnd == target)
-            m_input.back() = {target, WM_MOUSEMOVE, keys, lp};
-        else
-            m_input.push_back({target, WM_MOUSEMOVE, keys, lp});
+        Queue().PostInput({target, WM_MOUSEMOVE, keys, lp}, true);
     }
     switch (flEvent) {
         case FL_PUSH: {
@@ -342,20 +217,20 @@ void CX11Desktop::OnMouse(HWND hwnd, int flEvent, int button, CPoint screen) {
                                  now - m_lastClickTick <= kDoubleClickMs &&
                                  std::abs(screen.x - m_ptLastClick.x) <= kDoubleClickSlop &&
                                  std::abs(screen.y - m_ptLastClick.y) <= kDoubleClickSlop;
-                m_input.push_back({target, dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON, lp});
+                Queue().PostInput({target, dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON, lp});
                 // After a double-click the next press starts a new pair.
                 m_bDblClickArmed = !dbl;
                 m_hLastClick = target;
                 m_lastClickTick = now;
                 m_ptLastClick = screen;
             } else if (button == FL_RIGHT_MOUSE) {
-                m_input.push_back({target, WM_RBUTTONDOWN, MK_RBUTTON, lp});
+                Queue().PostInput({target, WM_RBUTTONDOWN, MK_RBUTTON, lp});
             }
             break;
         }
         case FL_RELEASE:
-            if (button == FL_LEFT_MOUSE) m_input.push_back({target, WM_LBUTTONUP, 0, lp});
-            if (button == FL_RIGHT_MOUSE) m_input.push_back({target, WM_RBUTTONUP, 0, lp});
+            if (button == FL_LEFT_MOUSE) Queue().PostInput({target, WM_LBUTTONUP, 0, lp});
+            if (button == FL_RIGHT_MOUSE) Queue().PostInput({target, WM_RBUTTONUP, 0, lp});
             break;
         default: break;  // a move, queued above when the place changed
     }
@@ -365,7 +240,7 @@ void CX11Desktop::OnKey(HWND hwnd, bool bDown, int flKey) {
     const COwnWindow* w = Own(hwnd);
     if (w == nullptr || !w->bEnabled) return;
     const LPARAM flags = bDown ? 1 : static_cast<LPARAM>(0xC0000001u);
-    m_input.push_back({hwnd, bDown ? WM_KEYDOWN : WM_KEYUP, VirtualKey(flKey), flags});
+    Queue().PostInput({hwnd, bDown ? WM_KEYDOWN : WM_KEYUP, VirtualKey(flKey), flags});
 }
 
 void CX11Desktop::OnXEvent(const XEvent& ev) {
@@ -385,7 +260,7 @@ void CX11Desktop::OnXEvent(const XEvent& ev) {
     }
 }
 
-void CX11Desktop::OnCloseRequest(HWND hwnd) { PostMessage(hwnd, WM_CLOSE, 0, 0); }
+void CX11Desktop::OnCloseRequest(HWND hwnd) { Queue().PostMessage(hwnd, WM_CLOSE, 0, 0); }
 
 void CX11Desktop::SetActive(HWND hwnd) {
     if (hwnd == m_hActive) return;
@@ -395,30 +270,32 @@ void CX11Desktop::SetActive(HWND hwnd) {
 }
 
 void CX11Desktop::SendActivation(HWND from, HWND to) {
-    if (from != nullptr) m_sent.push_back({from, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(to)});
-    if (to != nullptr) m_sent.push_back({to, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(from)});
+    if (from != nullptr) Queue().SendNotice({from, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(to)});
+    if (to != nullptr) Queue().SendNotice({to, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(from)});
 }
 
 HWND CX11Desktop::ActiveWindow() { return m_hActive; }
 
 // --- The end of the session -----------------------------------------------------
 
-void CX11Desktop::QueryEndSession() {
+// To each of the program's top-level windows that is still there.
+void CX11Desktop::SendToTopLevels(UINT message, WPARAM wParam) {
     const std::vector<HWND> order = m_order;
-    for (HWND h : order)
-        if (COwnWindow* w = Own(h); w != nullptr && w->wnd != nullptr && w->owner == nullptr)
-            w->wnd->WindowProc(WM_QUERYENDSESSION, 0, 0);
+    for (HWND h : order) {
+        const COwnWindow* w = Own(h);
+        CWnd* wnd = CWnd::FromHandlePermanent(h);
+        if (w != nullptr && wnd != nullptr && w->owner == nullptr) wnd->WindowProc(message, wParam, 0);
+    }
 }
+
+void CX11Desktop::QueryEndSession() { SendToTopLevels(WM_QUERYENDSESSION, 0); }
 
 void CX11Desktop::EndSession() {
     static bool s_bEnding = false;
     if (!s_bEnding) {
         s_bEnding = true;
         QueryEndSession();
-        const std::vector<HWND> order = m_order;
-        for (HWND h : order)
-            if (COwnWindow* w = Own(h); w != nullptr && w->wnd != nullptr && w->owner == nullptr)
-                w->wnd->WindowProc(WM_ENDSESSION, TRUE, 0);
+        SendToTopLevels(WM_ENDSESSION, TRUE);
     }
     CX11Desktop::TerminateProcess(0);
 }

@@ -4,13 +4,12 @@
 
 #include <X11/Xlib.h>
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "platform/framework/desktop.h"
+#include "platform/framework/queue.h"
 #include "platform/framework/region.h"
 #include "platform/framework/surface.h"
 #include "platform/x11/xprops.h"
@@ -21,7 +20,7 @@ class CFlOwnWindow;
 struct COwnWindow {
     enum class Kind { Hidden, Popup, Captioned };
 
-    CWnd* wnd = nullptr;
+    HWND hwnd = nullptr;
     Kind kind = Kind::Hidden;
     std::string className;
     std::string title;
@@ -32,23 +31,20 @@ struct COwnWindow {
     Window hiddenXid = None;           // Hidden: an X window that is never mapped
     CRect rcClient;                    // screen coordinates, as we last placed it or the WM moved it
     bool bVisible = false;
-    bool bInvalid = false;
     bool bEnabled = true;
     bool bTopMost = false;
     bool bHasShape = false;
     CPixelMask shape;
     CSurface picture;
-    int nTimerDepth = 0;  // WM_TIMER handlers of this window now running
 };
 
-class CX11Desktop : public CDesktop {
+class CX11Desktop : public CQueuedDesktop {
 public:
     explicit CX11Desktop(Display* dpy);
     ~CX11Desktop() override;
 
     // --- The process
     std::string ModuleFileName() override;
-    uint32_t TickCount() override;
     void SleepMs(uint32_t ms) override;
     uint32_t ThreadLocale() override;
     bool CreateNamedMutex(const std::string& name) override;
@@ -59,27 +55,24 @@ public:
                       const std::string& path) override;
     [[noreturn]] void TerminateProcess(int status) override;
 
-    // --- Messages
-    bool GetMessage(CMsg& msg) override;
-    void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
-    void PostQuitMessage(int exitCode) override;
-    LRESULT DispatchMessage(const CMsg& msg) override;
-    LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // --- What the queue asks
+    uint64_t Milliseconds() override;
+    void CheckEvents() override;
+    void WaitForEvents(int32_t timeoutMs) override;
+    void MessagePosted() override;
+    HWND CreateNativeWindow(const CWindowSpec& spec) override;
+    void DestroyNativeWindow(HWND hwnd) override;
+
+    // --- Other programs
     bool SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
                             LRESULT* result) override;
-    void SetTimer(HWND hwnd, UINT id, UINT periodMs) override;
-    void KillTimer(HWND hwnd, UINT id) override;
 
     // --- Own windows
-    HWND CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) override;
-    void DestroyOwnWindow(HWND hwnd) override;
     void SetWindowText(HWND hwnd, const std::string& text) override;
     void SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, int32_t cx, int32_t cy,
                       UINT flags) override;
     void SetWindowShape(HWND hwnd, const CPixelMask& mask) override;
     void PresentSurface(HWND hwnd, const CSurface& surface) override;
-    void InvalidateWindow(HWND hwnd) override;
-    void ValidateWindow(HWND hwnd) override;
     void EnableWindow(HWND hwnd, bool bEnable) override;
     HWND ActiveWindow() override;
     void SetCapture(HWND hwnd) override;
@@ -125,13 +118,6 @@ public:
     Display* XDisplay() const { return m_dpy; }
 
 private:
-    struct CTimer {
-        HWND hwnd;
-        UINT id;
-        UINT period;
-        uint32_t due;
-    };
-
     // Own windows
     Window XidOf(HWND hwnd) const;  // 0 when the window has no X window (yet)
     HWND HandleOf(Window xid) const;
@@ -146,14 +132,12 @@ private:
     void SetActive(HWND hwnd);
     void SendActivation(HWND from, HWND to);
 
-    // The queue
-    bool TakeQueued(CMsg& msg, bool bNested);
-    int32_t MsUntilNextTimer(bool bNested) const;
-    bool TimerBlocked(const CTimer& t) const;
-    void DeliverSent();
+    // FLTK's own modal loops
     void BeginNested();
     void EndNested();
     static void NestedPump(void* self);
+
+    void SendToTopLevels(UINT message, WPARAM wParam);
 
     // Shell stand-ins
     Window Taskbar() const;
@@ -170,12 +154,6 @@ private:
 
     std::map<HWND, std::unique_ptr<COwnWindow>> m_windows;
     std::vector<HWND> m_order;  // own windows in the order they were made
-    std::deque<CMsg> m_posted;
-    std::deque<CMsg> m_input;
-    std::deque<CMsg> m_sent;  // notifications from the window system, handled as sent messages
-    std::vector<CTimer> m_timers;
-    bool m_bQuit = false;
-    int m_nQuitCode = 0;
 
     HWND m_hActive = nullptr;
     HWND m_hCapture = nullptr;
@@ -191,7 +169,7 @@ private:
     mutable Window m_taskbar = None;  // the dock whose start end is the Start button
     mutable std::optional<CFrameExtents> m_decoration;
     int m_nNested = 0;          // FLTK's own modal loops (menus, message boxes) now running
-    int m_nTakenSinceLook = 0;  // messages GetMessage returned since it last read the connection
+    int m_nTakenSinceLook = 0;  // messages taken since the connection was last read
     bool m_bPumping = false;
 };
 

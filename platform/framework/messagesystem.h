@@ -1,0 +1,43 @@
+// The thread's messages: the queue, the timers, the default handling of messages
+// and the life of the program's windows. Either the framework's portable queue
+// (CMessageQueue, queue.h) or a window system's own (the Win32 back end).
+#pragma once
+
+#include "platform/framework/types.h"
+
+class CWnd;
+struct CWindowSpec;
+
+class CMessageSystem {
+public:
+    virtual ~CMessageSystem() = default;
+
+    // Waits for the next message: sent messages from elsewhere are handled inside,
+    // then come posted messages, the quit message, input, WM_PAINT while a window
+    // is invalid, and WM_TIMER when due. Returns false for WM_QUIT, whose exit code
+    // is then in msg.wParam.
+    virtual bool GetMessage(CMsg& msg) = 0;
+    virtual void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    virtual void PostQuitMessage(int exitCode) = 0;
+    // Delivers a message taken by GetMessage to its window.
+    virtual LRESULT DispatchMessage(const CMsg& msg) = 0;
+    // The standard handling of a message to one of the program's windows.
+    virtual LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // A WM_TIMER to the window every periodMs, at most one pending; setting the
+    // timer again starts its period over.
+    virtual void SetTimer(HWND hwnd, UINT id, UINT periodMs) = 0;
+    virtual void KillTimer(HWND hwnd, UINT id) = 0;
+
+    // Creates the window for wnd, attaches the handle (CWnd::Attach) and, before
+    // returning, delivers WM_MOVE and then WM_CREATE (WM_INITDIALOG for a dialog);
+    // a window with WS_VISIBLE is shown afterwards. Returns none when the window
+    // cannot be made, when it was destroyed during its creation, or when WM_CREATE
+    // answered -1.
+    virtual HWND CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) = 0;
+    // Delivers WM_DESTROY, destroys the window (its timers, queued input and shape
+    // with it) and detaches the handle.
+    virtual void DestroyOwnWindow(HWND hwnd) = 0;
+    // A window is invalid until its WM_PAINT has been handled.
+    virtual void InvalidateWindow(HWND hwnd) = 0;
+    virtual void ValidateWindow(HWND hwnd) = 0;
+};

@@ -1,0 +1,226 @@
+#include "platform/framework/queue.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/framework/api.h"
+#include "platform/framework/messages.h"
+#include "platform/framework/wnd.h"
+
+// --- The queue ---------------------------------------------------------------------
+
+bool CMessageQueue::GetMessage(CMsg& msg) {
+    m_desktop.CheckEvents();
+    while (!Take(msg, false)) m_desktop.WaitForEvents(MsUntilNextTimer());
+    return msg.message != WM_QUIT;
+}
+
+void CMessageQueue::PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    m_posted.push_back({hwnd, message, wParam, lParam});
+    m_desktop.MessagePosted();
+}
+
+void CMessageQueue::PostQuitMessage(int exitCode) {
+    m_bQuit = true;
+    m_nQuitCode = exitCode;
+}
+
+void CMessageQueue::PostInput(const CMsg& msg, bool bReplaceMove) {
+    if (bReplaceMove && msg.message == WM_MOUSEMOVE && !m_input.empty() &&
+        m_input.back().message == WM_MOUSEMOVE && m_input.back().hwnd == msg.hwnd)
+        m_input.back() = msg;
+    else
+        m_input.push_back(msg);
+}
+
+void CMessageQueue::SendNotice(const CMsg& msg) { m_notices.push_back(msg); }
+
+// Notices first, then posted messages, the quit message, input, paint, and a due
+// timer last.
+bool CMessageQueue::Take(CMsg& msg, bool bInNativeLoop) {
+    DeliverNotices();
+    if (!m_posted.empty()) {
+        msg = m_posted.front();
+        m_posted.pop_front();
+        return true;
+    }
+    if (!bInNativeLoop && m_bQuit) {
+        m_bQuit = false;
+        msg = {nullptr, WM_QUIT, static_cast<WPARAM>(m_nQuitCode), 0};
+        return true;
+    }
+    if (!bInNativeLoop && !m_input.empty()) {
+        msg = m_input.front();
+        m_input.pop_front();
+        return true;
+    }
+    if (TakePaint(msg)) return true;
+    if (const std::optional<size_t> due = DueTimer(bInNativeLoop)) {
+        // The next period counts from now, so late ticks are not queued twice.
+        CTimer& t = m_timers[*due];
+        t.due = m_desktop.Milliseconds() + t.periodMs;
+        msg = {t.hwnd, WM_TIMER, t.id, 0};
+        return true;
+    }
+    return false;
+}
+
+bool CMessageQueue::TakeInNativeLoop(CMsg& msg) { return Take(msg, true); }
+
+// Each is handled at once, as a sent message; one may bring others.
+void CMessageQueue::DeliverNotices() {
+    while (!m_notices.empty()) {
+        const CMsg m = m_notices.front();
+        m_notices.pop_front();
+        if (CWnd* wnd = CWnd::FromHandlePermanent(m.hwnd)) wnd->WindowProc(m.message, m.wParam, m.lParam);
+    }
+}
+
+bool CMessageQueue::TakePaint(CMsg& msg) const {
+    for (const COwn& w : m_windows) {
+        if (w.bInvalid && m_desktop.IsVisible(w.hwnd)) {
+            msg = {w.hwnd, WM_PAINT, 0, 0};
+            return true;
+        }
+    }
+    return false;
+}
+
+// The timer due longest, by its place in m_timers.
+std::optional<size_t> CMessageQueue::DueTimer(bool bInNativeLoop) const {
+    const uint64_t now = m_desktop.Milliseconds();
+    std::optional<size_t> due;
+    for (size_t i = 0; i < m_timers.size(); ++i) {
+        const CTimer& t = m_timers[i];
+        if (t.due > now || (bInNativeLoop && TimerBlocked(t))) continue;
+        if (!due || t.due < m_timers[*due].due) due = i;
+    }
+    return due;
+}
+
+// In a native modal loop, a timer whose handler opened that loop waits for it to end.
+bool CMessageQueue::TimerBlocked(const CTimer& t) const {
+    const COwn* w = Own(t.hwnd);
+    return w != nullptr && w->nTimerDepth > 0;
+}
+
+int32_t CMessageQueue::MsUntilNextTimer(bool bInNativeLoop) const {
+    const uint64_t now = m_desktop.Milliseconds();
+    std::optional<uint64_t> next;
+    for (const CTimer& t : m_timers)
+        if (!(bInNativeLoop && TimerBlocked(t))) next = std::min(next.value_or(t.due), t.due);
+    if (!next) return -1;
+    return static_cast<int32_t>(std::min<uint64_t>(*next > now ? *next - now : 0, INT32_MAX));
+}
+
+bool CMessageQueue::HasWork() const {
+    if (!m_notices.empty() || !m_posted.empty() || m_bQuit || !m_input.empty()) return true;
+    CMsg paint;
+    return TakePaint(paint) || DueTimer(false).has_value();
+}
+
+LRESULT CMessageQueue::DispatchMessage(const CMsg& msg) {
+    CWnd* wnd = CWnd::FromHandlePermanent(msg.hwnd);
+    if (wnd == nullptr) return 0;
+    if (msg.message != WM_TIMER) return wnd->WindowProc(msg.message, msg.wParam, msg.lParam);
+    if (COwn* w = Own(msg.hwnd)) ++w->nTimerDepth;
+    const LRESULT result = wnd->WindowProc(msg.message, msg.wParam, msg.lParam);
+    if (COwn* w = Own(msg.hwnd)) --w->nTimerDepth;  // the window may be gone by now
+    return result;
+}
+
+LRESULT CMessageQueue::DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: ValidateWindow(hwnd); return 0;
+        case WM_RBUTTONUP: {
+            // The right button's release asks for the context menu, at the point on
+            // the screen where it happened.
+            const CPoint pt = PointFromParam(lParam);
+            const CRect rc = m_desktop.WindowRect(hwnd);
+            ::SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                          MakePointParam(static_cast<int32_t>(int64_t{pt.x} + rc.left),
+                                         static_cast<int32_t>(int64_t{pt.y} + rc.top)));
+            return 0;
+        }
+        case WM_CLOSE:
+            if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) wnd->DestroyWindow();
+            return 0;
+        case WM_QUERYENDSESSION: return TRUE;
+        default: return 0;
+    }
+}
+
+// --- Timers and painting ------------------------------------------------------------
+
+void CMessageQueue::SetTimer(HWND hwnd, UINT id, UINT periodMs) {
+    if (Own(hwnd) == nullptr) return;
+    const uint64_t due = m_desktop.Milliseconds() + periodMs;
+    for (CTimer& t : m_timers) {
+        if (t.hwnd == hwnd && t.id == id) {
+            t.periodMs = periodMs;
+            t.due = due;
+            return;
+        }
+    }
+    m_timers.push_back({hwnd, id, periodMs, due});
+}
+
+void CMessageQueue::KillTimer(HWND hwnd, UINT id) {
+    std::erase_if(m_timers, [&](const CTimer& t) { return t.hwnd == hwnd && t.id == id; });
+}
+
+void CMessageQueue::InvalidateWindow(HWND hwnd) {
+    if (COwn* w = Own(hwnd)) w->bInvalid = true;
+}
+
+void CMessageQueue::ValidateWindow(HWND hwnd) {
+    if (COwn* w = Own(hwnd)) w->bInvalid = false;
+}
+
+// --- The life of a window --------------------------------------------------------
+
+HWND CMessageQueue::CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) {
+    const HWND hwnd = m_desktop.CreateNativeWindow(spec);
+    if (hwnd == nullptr) return nullptr;
+    wnd.Attach(hwnd);
+    m_windows.push_back({hwnd});
+    // As on the program's home platform, a new window hears of its position
+    // before its creation message.
+    const CRect rc = m_desktop.WindowRect(hwnd);
+    wnd.WindowProc(WM_MOVE, 0, MakePointParam(rc.left, rc.top));
+    const LRESULT created = spec.dialog != nullptr
+                                ? wnd.WindowProc(WM_INITDIALOG, 0, 0)
+                                : wnd.WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(&spec));
+    if (spec.dialog == nullptr && created == -1) {
+        DestroyOwnWindow(hwnd);
+        return nullptr;
+    }
+    if (Own(hwnd) == nullptr) return nullptr;  // destroyed during its creation
+    if (spec.style & WS_VISIBLE) m_desktop.ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
+
+void CMessageQueue::DestroyOwnWindow(HWND hwnd) {
+    // Forgotten first, so that a second destruction from WM_DESTROY does nothing.
+    const auto it =
+        std::find_if(m_windows.begin(), m_windows.end(), [&](const COwn& w) { return w.hwnd == hwnd; });
+    if (it == m_windows.end()) return;
+    m_windows.erase(it);
+    CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
+    if (wnd != nullptr) wnd->WindowProc(WM_DESTROY, 0, 0);
+    std::erase_if(m_timers, [&](const CTimer& t) { return t.hwnd == hwnd; });
+    std::erase_if(m_input, [&](const CMsg& m) { return m.hwnd == hwnd; });
+    std::erase_if(m_notices, [&](const CMsg& m) { return m.hwnd == hwnd; });
+    m_desktop.DestroyNativeWindow(hwnd);
+    if (wnd != nullptr) wnd->Detach();
+}
+
+CMessageQueue::COwn* CMessageQueue::Own(HWND hwnd) {
+    return const_cast<COwn*>(std::as_const(*this).Own(hwnd));
+}
+
+const CMessageQueue::COwn* CMessageQueue::Own(HWND hwnd) const {
+    const auto it =
+        std::find_if(m_windows.begin(), m_windows.end(), [&](const COwn& w) { return w.hwnd == hwnd; });
+    return it == m_windows.end() ? nullptr : &*it;
+}
