@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -29,50 +28,6 @@ constexpr int32_t kBaseUnitX = 6;
 constexpr int32_t kBaseUnitY = 13;
 constexpr int32_t kDialogFrame = 4;  // modal frame and static edge, each side
 constexpr int32_t kCaptionHeight = 18;
-
-// The turn between the driver and the programs' threads. A turn usually comes back
-// within microseconds, far sooner than a sleep and a wake-up take, so a waiter
-// spins for a while before it sleeps. Everything a thread wrote to the world
-// before passing the turn is seen by the next holder: the store releases what the
-// load that sees it acquires.
-constexpr auto kSpinTime = std::chrono::microseconds(200);
-
-void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-void PassTurn(std::atomic<int>& running, std::mutex& mutex, std::condition_variable& cv, int pid) {
-    {
-        // Stored under the lock: a waiter that has just found the old value and is
-        // about to sleep holds the lock until it sleeps, so it gets the notify.
-        std::lock_guard lock(mutex);
-        running.store(pid, std::memory_order_release);
-    }
-    cv.notify_all();
-}
-
-void AwaitTurn(std::atomic<int>& running, std::mutex& mutex, std::condition_variable& cv, int pid) {
-    // Spinning helps only while the other thread has a processor of its own.
-    static const bool spin = std::thread::hardware_concurrency() > 1;
-    if (spin) {
-        const auto until = std::chrono::steady_clock::now() + kSpinTime;
-        for (int i = 1;; ++i) {
-            if (running.load(std::memory_order_acquire) == pid) return;
-            if (i % 64 != 0) {
-                CpuRelax();
-                continue;
-            }
-            if (std::chrono::steady_clock::now() >= until) break;
-            std::this_thread::yield();  // on a busy machine, lets the other thread in
-        }
-    }
-    std::unique_lock lock(mutex);
-    cv.wait(lock, [&] { return running.load(std::memory_order_acquire) == pid; });
-}
 
 }  // namespace
 
@@ -569,7 +524,7 @@ Process* World::FindProcess(int pid) {
 }
 
 void World::ThreadMain(Process* p) {
-    AwaitTurn(m_running, m_mutex, m_cv, p->pid);
+    p->turn.acquire();
     int status = 0;
     try {
         status = AfxWinMain(*p->desktop, p->cmdLine);
@@ -582,8 +537,9 @@ void World::ThreadMain(Process* p) {
     p->exitStatus = status;
     p->exited = true;
     // The last touch of the world by this thread: the driver may go on (and end
-    // the world after joining this thread) as soon as it sees the turn.
-    PassTurn(m_running, m_mutex, m_cv, 0);
+    // the world after joining this thread) as soon as it has the turn.
+    m_running = 0;
+    m_driverTurn.release();
 }
 
 // The process is gone: its windows, its capture and its named objects with it.
@@ -601,13 +557,15 @@ void World::EndProcess(Process& p) {
 
 void World::RunProcess(Process& p) {
     if (p.exited) return;
-    PassTurn(m_running, m_mutex, m_cv, p.pid);
-    AwaitTurn(m_running, m_mutex, m_cv, 0);
+    m_running = p.pid;
+    p.turn.release();
+    m_driverTurn.acquire();
 }
 
 void World::YieldToDriver(Process& p) {
-    PassTurn(m_running, m_mutex, m_cv, 0);
-    AwaitTurn(m_running, m_mutex, m_cv, p.pid);
+    m_running = 0;
+    m_driverTurn.release();
+    p.turn.acquire();
 }
 
 void World::CallInProcess(int pid, const std::function<void()>& fn) {

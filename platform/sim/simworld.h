@@ -1,21 +1,20 @@
 // The simulated desktop: a whole window system in memory, with a virtual clock
 // that moves only when the test says so.
 //
-// Each copy of the program runs on a thread of its own, but only one thread runs
-// at any time: the test (the driver) hands the turn to a program, which runs until
-// its message queue is empty and hands it back. Everything is therefore
-// deterministic, and the driver may read the world between turns.
+// Each copy of the program runs on a thread of its own, with its own process-wide
+// values, but only one thread runs at any time: the test (the driver) hands the
+// turn to a program, which runs until its message queue is empty and hands it
+// back. Everything is therefore deterministic, and the driver may read the world
+// between turns.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +87,7 @@ struct Process {
     bool terminate = false;
     HWND active = nullptr;
     std::unique_ptr<CQueuedDesktop> desktop;
+    std::binary_semaphore turn{0};  // released when this program gets the turn
 };
 
 class World {
@@ -186,14 +186,11 @@ private:
     void Invalidate(HWND hwnd);
     void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND TopLevelOf(HWND hwnd) const;
-    int RunningPid() const { return m_running.load(std::memory_order_acquire); }
-
-    // The turn is handed over by storing the pid into m_running: a thread waiting
-    // for its turn spins on it briefly and then sleeps on m_cv. Stores happen under
-    // m_mutex so that a sleeper cannot miss one.
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::atomic<int> m_running{0};
+    // The turn goes straight to the thread that runs next: each waits on its own
+    // semaphore, which the holder of the turn releases. What one holder wrote to
+    // the world, the next one sees.
+    std::binary_semaphore m_driverTurn{0};
+    int m_running = 0;  // the program that has the turn; 0: the driver
 
     CSize m_screen{1024, 768};
     uint64_t m_now = 0;
