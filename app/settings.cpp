@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/eyesapp.h"
+#include "eyes/eyesconst.h"
 #include "eyes/eyesdlg.h"
 #include "platform/framework/api.h"
 
@@ -71,10 +72,9 @@ void CEyesDlg::SaveLookSettings() {
 void CEyesDlg::LoadSettings() {
     const std::string path = SettingsPath();
 
+    // A number that names no look (the missing key's 5 too) gives Pink & Snow.
     if (auto look = ParseInt(Read(path, "APPEARANCE", "5"))) m_nAppearance = *look;
-    ApplyAppearance(m_nAppearance >= StarryNight && m_nAppearance <= Monochrome
-                        ? static_cast<Appearance>(m_nAppearance)
-                        : PinkSnow);
+    ApplyAppearance(IsLook(m_nAppearance) ? static_cast<Appearance>(m_nAppearance) : PinkSnow);
 
     if (auto mode = ParseInt(Read(path, "GOACTIVE", "1"))) m_bGoActive = *mode;
 
@@ -85,10 +85,10 @@ void CEyesDlg::LoadSettings() {
 
     // Usable only when the whole window lies on the screen; sums in 64 bits.
     const CRect screen = ::GetWindowRect(GetDesktopWindow());
-    const bool usable = x && y && screen.left <= *x && int64_t{*x} + 35 <= screen.right && screen.top <= *y &&
-                        int64_t{*y} + 17 <= screen.bottom;
+    const bool usable = x && y && screen.left <= *x && int64_t{*x} + kEyesWidth <= screen.right &&
+                        screen.top <= *y && int64_t{*y} + kEyesHeight <= screen.bottom;
     if (usable)
-        SetWindowPos(wndTop, *x, *y, 35, 17, SWP_SHOWWINDOW);
+        SetWindowPos(wndTop, *x, *y, kEyesWidth, kEyesHeight, SWP_SHOWWINDOW);
     else
-        SetWindowPos(wndTop, 0, 0, 35, 17, SWP_NOMOVE);
+        SetWindowPos(wndTop, 0, 0, kEyesWidth, kEyesHeight, SWP_NOMOVE);
 }

@@ -1,26 +1,20 @@
 // The right-click menu, in English or Japanese, and Shift+C to switch between them.
 #include "app/eyesapp.h"
 #include "eyes/eyesdlg.h"
+#include "eyes/looks.h"
 #include "platform/framework/menu.h"
 #include "res/resource.h"
 
 namespace {
 
-// The ids of one language's pop-up.
+// The ids of one language's pop-up that get marks; the looks' are in kLooks.
 struct MenuIds {
     UINT topMost;
     UINT goActive;
-    UINT looks[5];  // by Appearance value
 };
 
-constexpr MenuIds kEnglish{
-    ID_TOPMOST,
-    ID_GOACTIVE,
-    {ID_LOOK_STARRYNIGHT, ID_LOOK_STAR, ID_LOOK_SALMONPINK, ID_LOOK_MONOCHROME, ID_LOOK_PINKSNOW}};
-constexpr MenuIds kJapanese{ID_TOPMOST_JP,
-                            ID_GOACTIVE_JP,
-                            {ID_LOOK_STARRYNIGHT_JP, ID_LOOK_STAR_JP, ID_LOOK_SALMONPINK_JP,
-                             ID_LOOK_MONOCHROME_JP, ID_LOOK_PINKSNOW_JP}};
+constexpr MenuIds kEnglish{ID_TOPMOST, ID_GOACTIVE};
+constexpr MenuIds kJapanese{ID_TOPMOST_JP, ID_GOACTIVE_JP};
 
 }  // namespace
 
@@ -41,8 +35,10 @@ void CEyesDlg::ShowContextMenu(CPoint point) {
         popup->CheckMenuItem(ids.goActive, MF_BYCOMMAND | MF_CHECKED);
         popup->EnableMenuItem(ids.topMost, MF_BYCOMMAND | MF_GRAYED);
     }
-    if (m_nAppearance >= StarryNight && m_nAppearance <= PinkSnow)
-        popup->CheckMenuItem(ids.looks[m_nAppearance], MF_BYCOMMAND | MF_CHECKED);
+    if (IsLook(m_nAppearance)) {
+        const CLook& look = kLooks[m_nAppearance];
+        popup->CheckMenuItem(japanese ? look.idJapanese : look.idEnglish, MF_BYCOMMAND | MF_CHECKED);
+    }
 
     popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
 }

@@ -47,7 +47,7 @@ DEFINE_MESSAGE_TABLE(CEyesDlg, CDialog)
 CEyesDlg::CEyesDlg(CWnd* pParent) : CDialog(IDD_EYES, pParent) {
     LoadMasks();
     ApplyAppearance(PinkSnow);
-    m_ptCursor = {17, 9};
+    m_ptCursor = kStraightAhead;
     m_bMoved = m_bAnimate = m_nBlinkTick = m_bTopMost = 0;
     m_nCloseFrame = m_nOpenFrame = m_nBlinkCount = m_nLookStep = 0;
     m_bDragging = m_bShiftDown = 0;
@@ -75,9 +75,9 @@ BOOL CEyesDlg::OnInitDialog() {
 
 int CEyesDlg::MakeEyeRegion() {
     CRgn leftEye, rightEye, eyes;
-    leftEye.CreateEllipticRgn(0, 0, 18, 17);
+    leftEye.CreateEllipticRgn(0, 0, kRightEyeX, kEyesHeight);
     // The right box reaches one column past the window; the window clips it.
-    rightEye.CreateEllipticRgn(18, 0, 36, 17);
+    rightEye.CreateEllipticRgn(kRightEyeX, 0, 2 * kRightEyeX, kEyesHeight);
     if (eyes.CombineRgn(&rightEye, &leftEye, RGN_OR) == RGN_ERROR) {
         AfxMessageBox("Can't make WindowRgn.");
         SendMessage(WM_CLOSE);

@@ -5,17 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "eyes/eyesconst.h"
+#include "eyes/looks.h"
 #include "platform/framework/bitmap.h"
 #include "platform/framework/dialog.h"
-
-// The five looks.
-enum Appearance : int32_t {
-    StarryNight = 0,
-    Star = 1,
-    SalmonPink = 2,
-    Monochrome = 3,
-    PinkSnow = 4,
-};
 
 // The images every picture of the eyes is drawn from, in declaration order.
 struct EyeImageSet {
@@ -34,7 +27,6 @@ struct EyeImageSet {
     CBitmap m_bmLid3;
 };
 
-inline constexpr int kLookPathLength = 70;
 using LookPath = std::array<CPoint, kLookPathLength>;
 
 // A function the cursor glide calls after every move: nonzero goes on, 0 stops.
@@ -120,7 +112,7 @@ public:
     CPoint m_ptSaved;
     int32_t m_nLookStep = 0;
     LookPath m_lookPath{};
-    CPoint m_ptCursor{17, 9};
+    CPoint m_ptCursor = kStraightAhead;
     CPoint m_ptLastScreen{INT32_MIN, INT32_MIN};
     int32_t m_bTopMost = 0;
     int32_t m_bAnimate = 0;

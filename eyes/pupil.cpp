@@ -1,5 +1,9 @@
-#include <cmath>
+#include "eyes/pupil.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include "eyes/eyesconst.h"
 #include "eyes/eyesdlg.h"
 
 namespace {
@@ -18,21 +22,27 @@ int64_t IntegerSqrt(unsigned __int128 s) {
 
 }  // namespace
 
-void CEyesDlg::DrawPupilToward(int32_t bx, int32_t by, const CPoint& target) {
+CPoint PupilCentre(CPoint eyeCentre, CPoint target) {
     // 64-bit offsets and a 128-bit squared length: no target can overflow them.
-    const int64_t cx = int64_t{bx} + 8, cy = int64_t{by} + 8;
+    const int64_t cx = eyeCentre.x, cy = eyeCentre.y;
     const int64_t dx = target.x - cx, dy = target.y - cy;
     const auto ax = static_cast<unsigned __int128>(dx < 0 ? -dx : dx);
     const auto ay = static_cast<unsigned __int128>(dy < 0 ? -dy : dy);
     const int64_t len = IntegerSqrt(ax * ax + ay * ay);
-    int64_t px = target.x, py = target.y;
-    if (len > 4) {
-        const double k = 4.0 / static_cast<double>(len);
-        px = cx + static_cast<int64_t>(std::trunc(static_cast<double>(dx) * k));
-        py = cy + static_cast<int64_t>(std::trunc(static_cast<double>(dy) * k));
-    }
+    if (len <= kPupilReach) return target;
+    const double k = double{kPupilReach} / static_cast<double>(len);
+    return {static_cast<int32_t>(cx + static_cast<int64_t>(std::trunc(static_cast<double>(dx) * k))),
+            static_cast<int32_t>(cy + static_cast<int64_t>(std::trunc(static_cast<double>(dy) * k)))};
+}
+
+void CEyesDlg::DrawPupilToward(int32_t bx, int32_t by, const CPoint& target) {
+    // A box so far right or down that its pupil has no 32-bit place lies far
+    // outside the window: there is nothing to draw.
+    constexpr int32_t kFarthest = INT32_MAX - kEyeCentreOffset - kPupilReach - kPupilSize / 2;
+    if (bx > kFarthest || by > kFarthest) return;
+    const CPoint c = PupilCentre({bx + kEyeCentreOffset, by + kEyeCentreOffset}, target);
     CClientDC dc(this);
-    BitBlt(dc.Surface(), static_cast<int32_t>(px - 2), static_cast<int32_t>(py - 2), 5, 5,
+    BitBlt(dc.Surface(), c.x - kPupilSize / 2, c.y - kPupilSize / 2, kPupilSize, kPupilSize,
            m_bmPupil.Surface(), 0, 0, SRCCOPY);
 }
 
@@ -41,8 +51,8 @@ void CEyesDlg::DrawPupil(int32_t bx, int32_t by) { DrawPupilToward(bx, by, m_ptC
 void CEyesDlg::LookAt(const CPoint& target) {
     if (target.x == s_ptLastLook.x && target.y == s_ptLastLook.y) return;
     CClientDC dc(this);
-    BitBlt(dc.Surface(), 0, 0, 35, 17, m_bmOpen.Surface(), 0, 0, SRCCOPY);
+    BitBlt(dc.Surface(), 0, 0, kEyesWidth, kEyesHeight, m_bmOpen.Surface(), 0, 0, SRCCOPY);
     DrawPupilToward(0, 0, target);
-    DrawPupilToward(18, 0, target);
+    DrawPupilToward(kRightEyeX, 0, target);
     s_ptLastLook = target;
 }

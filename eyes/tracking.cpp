@@ -1,25 +1,7 @@
 // The tick: follow the cursor, count idle ticks, and decide what the eyes do.
+#include "eyes/eyesconst.h"
 #include "eyes/eyesdlg.h"
 #include "platform/framework/api.h"
-
-namespace {
-
-// The client point the pupils look at while the eyes "look straight ahead".
-constexpr CPoint kStraightAhead{17, 9};
-
-// The look-around path: right past the window's edge, back, left past the
-// other edge, back to the middle. Every point has y = 8.
-constexpr int32_t kLookPathX[kLookPathLength] = {
-    17, 17, 18, 19, 21, 24, 25, 28, 29, 32,  //
-    33, 33, 37, 37, 37, 37, 34, 32, 30, 29,  //
-    27, 26, 23, 22, 21, 19, 18, 18, 17, 17,  //
-    17, 17, 15, 14, 10, 10, 7,  6,  2,  -2,  //
-    -3, -5, -6, -6, -6, -6, -6, -3, 3,  4,   //
-    5,  6,  7,  10, 12, 12, 13, 13, 13, 14,  //
-    14, 14, 15, 15, 16, 16, 16, 17, 17, 17,  //
-};
-
-}  // namespace
 
 void CEyesDlg::OnTimer(UINT) {
     TrackTick();
@@ -28,7 +10,7 @@ void CEyesDlg::OnTimer(UINT) {
 }
 
 void CEyesDlg::InitLookPath() {
-    for (int i = 0; i < kLookPathLength; ++i) m_lookPath[static_cast<size_t>(i)] = {kLookPathX[i], 8};
+    for (size_t i = 0; i < kLookPathX.size(); ++i) m_lookPath[i] = {kLookPathX[i], kLookPathY};
 }
 
 void CEyesDlg::TrackTick() {
@@ -46,23 +28,23 @@ void CEyesDlg::TrackTick() {
     m_ptCursor = ScreenToClient(m_ptCursor);
 
     const int32_t n = s_nIdleTicks;
-    if (n >= 1280) {
+    if (n >= kIdleCycleTicks) {
         s_nIdleTicks = 0;
-    } else if (n == 1200) {
+    } else if (n == kLookAroundWakeTick) {
         m_bAnimate = 1;
-    } else if (n >= 1205 && n <= 1274) {
+    } else if (n >= kLookPathFirstTick && n <= kLookPathLastTick) {
         if (m_nLookStep >= 0 && m_nLookStep < kLookPathLength)
             LookAt(m_lookPath[static_cast<size_t>(m_nLookStep)]);
         ++m_nLookStep;
-    } else if (n == 1275) {
-        m_nBlinkCount = 2;
+    } else if (n == kLookAroundEndTick) {
+        m_nBlinkCount = kBlinksToSleep - 1;  // the next closing puts them to sleep
         m_nBlinkTick = 0;
         m_nLookStep = 0;
-    } else if (n == 510) {
+    } else if (n == kWakeTick) {
         m_bAnimate = 1;
-        m_nBlinkCount = 1;
+        m_nBlinkCount = kBlinksToSleep - 2;  // one more blink, then sleep
     } else {
-        const bool straightAhead = n >= 1200 && n <= 1282;
+        const bool straightAhead = n >= kLookAroundWakeTick && n <= kStraightAheadLastTick;
         if (straightAhead) {
             m_ptSaved = m_ptCursor;
             m_ptCursor = kStraightAhead;

@@ -1,5 +1,6 @@
 // Dragging the eyes, keeping them on the screen, and always-on-top.
 #include "app/eyesapp.h"
+#include "eyes/eyesconst.h"
 #include "eyes/eyesdlg.h"
 #include "platform/framework/api.h"
 
@@ -18,7 +19,7 @@ void CEyesDlg::OnMouseMove(UINT, CPoint point) {
     // which the press on the eyes made the eyes window.
     if (CWnd* wnd = AfxGetApp()->GetMainWnd())
         wnd->MoveWindow(static_cast<int32_t>(int64_t{screen.x} - m_ptGrab.x),
-                        static_cast<int32_t>(int64_t{screen.y} - m_ptGrab.y), 35, 17, TRUE);
+                        static_cast<int32_t>(int64_t{screen.y} - m_ptGrab.y), kEyesWidth, kEyesHeight, TRUE);
     m_pPerchWnd = nullptr;
     Default();
 }
@@ -44,7 +45,7 @@ void CEyesDlg::KeepOnScreen() {
     if (r.right > d.right) x -= 1, moved = true;
     if (r.top < d.top) y += 1, moved = true;
     if (r.bottom > d.bottom) y -= 1, moved = true;
-    if (moved) MoveWindow(static_cast<int32_t>(x), static_cast<int32_t>(y), 35, 17, TRUE);
+    if (moved) MoveWindow(static_cast<int32_t>(x), static_cast<int32_t>(y), kEyesWidth, kEyesHeight, TRUE);
 }
 
 void CEyesDlg::ToggleTopMost() {

@@ -1,4 +1,5 @@
 // Riding on the title bar of the foreground window.
+#include "eyes/eyesconst.h"
 #include "eyes/eyesdlg.h"
 #include "platform/framework/api.h"
 #include "platform/framework/app.h"
@@ -8,6 +9,8 @@ namespace {
 // A foreground window is a perch only with its corner near the screen.
 constexpr int64_t kSlackX = 400;
 constexpr int64_t kSlackY = 50;
+// The eyes sit on the middle of the caption as if they were this high (not 17).
+constexpr int64_t kSeatHeight = 19;
 
 }  // namespace
 
@@ -37,9 +40,9 @@ void CEyesDlg::PerchOnActiveWindow() {
     if (m_pForeWnd != m_pPerchWnd) {
         const CCaptionMetrics metrics = GetCaptionMetrics(m_pForeWnd);
         // Integer division truncates toward zero, as the placement always has.
-        const int64_t x = r.left + (int64_t{r.right} - r.left - 35) / 2;
-        const int64_t y = r.top + int64_t{metrics.cyFrame} + (int64_t{metrics.cyCaption} - 19) / 2;
-        MoveWindow(static_cast<int32_t>(x), static_cast<int32_t>(y), 35, 17, TRUE);
+        const int64_t x = r.left + (int64_t{r.right} - r.left - kEyesWidth) / 2;
+        const int64_t y = r.top + int64_t{metrics.cyFrame} + (int64_t{metrics.cyCaption} - kSeatHeight) / 2;
+        MoveWindow(static_cast<int32_t>(x), static_cast<int32_t>(y), kEyesWidth, kEyesHeight, TRUE);
         // This move comes after the tick's own bookkeeping; make the next tick see it.
         m_ptLastScreen.x = static_cast<int32_t>(static_cast<uint32_t>(m_ptLastScreen.x) + 1u);
     }

@@ -9,20 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "eyes/eyesconst.h"
+#include "eyes/looks.h"
 #include "tests/support/sim_eyes.h"
 #include "tools/contact-sheet/font.h"
 #include "tools/peepkin-sim/png.h"
 
 namespace {
-
-struct Look {
-    Appearance look;
-    const char* name;
-};
-constexpr Look kLooks[] = {
-    {StarryNight, "Starry Night"}, {Star, "Star"}, {SalmonPink, "Salmon Pink"}, {Monochrome, "Monochrome"},
-    {PinkSnow, "Pink & Snow"},
-};
 
 struct Gaze {
     CPoint cursor;  // client coordinates of the eyes window
@@ -51,7 +44,7 @@ using Strip = std::array<CSurface, kColumnCount>;
 
 // Layout, in sheet pixels.
 constexpr int32_t kBlock = 5;  // one pixel of the eyes
-constexpr int32_t kCellWidth = 35 * kBlock, kCellHeight = 17 * kBlock;
+constexpr int32_t kCellWidth = kEyesWidth * kBlock, kCellHeight = kEyesHeight * kBlock;
 constexpr int32_t kMargin = 36;
 constexpr int32_t kLabelWidth = 176;
 constexpr int32_t kColumnGap = 14, kHalfGap = 34;  // between columns; between closing and opening
@@ -75,13 +68,27 @@ void Fill(CSurface& s, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colo
 
 void DrawCell(CSurface& sheet, int32_t x0, int32_t y0, const CSurface& picture,
               const std::optional<CPixelMask>& shape) {
-    for (int32_t y = 0; y < 17; ++y) {
-        for (int32_t x = 0; x < 35; ++x) {
+    for (int32_t y = 0; y < kEyesHeight; ++y) {
+        for (int32_t x = 0; x < kEyesWidth; ++x) {
             const bool shown = !shape || shape->Contains(x, y);
             Fill(sheet, x0 + x * kBlock, y0 + y * kBlock, kBlock, kBlock,
                  shown ? picture.Pixel(x, y) : kWindowGround);
         }
     }
+}
+
+// The text of the menu item with the command id, as the menu shows it ("&&" is "&").
+std::string MenuText(const std::vector<CMenuTemplateItem>& items, UINT id) {
+    for (const CMenuTemplateItem& item : items) {
+        if (item.kind == CMenuTemplateItem::Kind::Command && item.id == id) {
+            std::string text = item.text;
+            for (size_t at = text.find("&&"); at != std::string::npos; at = text.find("&&", at + 1))
+                text.erase(at, 1);
+            return text;
+        }
+        if (std::string inner = MenuText(item.children, id); !inner.empty()) return inner;
+    }
+    return {};
 }
 
 void Centred(CSurface& s, int32_t centre, int32_t y, const std::string& text, int32_t scale,
@@ -127,7 +134,8 @@ int main(int argc, char** argv) {
         }
     });
 
-    // Title, column heads, then one group of rows per look.
+    // Title, column heads, then one group of rows per look, named as the menu names it.
+    const std::vector<CMenuTemplateItem>& menu = ProgramResources().Menu(IDR_CONTEXTMENU)->bar;
     const int32_t titleScale = 4, lookScale = 3;
     const int32_t headY = kMargin + kGlyphHeight * titleScale + 12 + kGlyphHeight * kText + 26;
     const int32_t firstGroupY = headY + 3 * (kGlyphHeight * kText + 6) + 14;
@@ -156,7 +164,7 @@ int main(int argc, char** argv) {
     for (size_t l = 0; l < std::size(kLooks); ++l) {
         const int32_t groupY = firstGroupY + static_cast<int32_t>(l) * (groupHeight + kGroupGap);
         if (l > 0) Fill(sheet, kMargin, groupY - kGroupGap / 2, width - 2 * kMargin, 2, kRule);
-        DrawText(sheet, kMargin, groupY, kLooks[l].name, lookScale, kLookInk);
+        DrawText(sheet, kMargin, groupY, MenuText(menu, kLooks[l].idEnglish), lookScale, kLookInk);
         for (size_t g = 0; g < std::size(kGazes); ++g) {
             const int32_t rowY =
                 groupY + kGlyphHeight * lookScale + 12 + static_cast<int32_t>(g) * (kCellHeight + kRowGap);

@@ -7,7 +7,6 @@
 #include <X11/extensions/shape.h>
 #include <time.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "eyes/eyesconst.h"
+#include "eyes/looks.h"
+#include "eyes/pupil.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/surface.h"
 #include "tests/support/pictures.h"
@@ -159,48 +161,20 @@ void Pointer(int& x, int& y) {
 
 // --- Pictures ---------------------------------------------------------------------
 
-struct Look {
-    const char* name;
-    int open, pupil, shut, lidShut;
-};
-
-constexpr Look kLooks[] = {
-    {"PinkSnow", 138, 141, 137, 172},   {"SalmonPink", 166, 175, 196, 173},
-    {"Monochrome", 150, 139, 149, 172}, {"StarryNight", 138, 151, 137, 181},
-    {"Star", 138, 140, 137, 184},
-};
-
-CSurface Image(int id) { return ProgramImage(id); }
-
-// The pupil's centre for the eye whose box starts at (bx, by): pushed from the
-// eye's centre toward the target, at most about 4 pixels, truncated toward zero.
-void PupilCentre(int bx, int by, int tx, int ty, int& px, int& py) {
-    const long cx = bx + 8, cy = by + 8, dx = tx - cx, dy = ty - cy;
-    const long len = static_cast<long>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
-    if (len > 4) {
-        const double k = 4.0 / static_cast<double>(len);
-        px = static_cast<int>(cx + static_cast<long>(std::trunc(static_cast<double>(dx) * k)));
-        py = static_cast<int>(cy + static_cast<long>(std::trunc(static_cast<double>(dy) * k)));
-    } else {
-        px = tx;
-        py = ty;
-    }
-}
-
-CSurface OpenPicture(const Look& look, int tx, int ty) {
-    CSurface s = Image(look.open);
-    const CSurface pupil = Image(look.pupil);
-    for (int bx : {0, 18}) {
-        int px = 0, py = 0;
-        PupilCentre(bx, 0, tx, ty, px, py);
-        BitBlt(s, px - 2, py - 2, 5, 5, pupil, 0, 0, SRCCOPY);
+// The open eyes of the look with both pupils toward the client point.
+CSurface OpenPicture(const CLook& look, int tx, int ty) {
+    CSurface s = ProgramImage(look.images.open);
+    const CSurface pupil = ProgramImage(look.images.pupil);
+    for (CPoint centre : {kLeftEyeCentre, kRightEyeCentre}) {
+        const CPoint p = PupilCentre(centre, {tx, ty});
+        BitBlt(s, p.x - kPupilSize / 2, p.y - kPupilSize / 2, kPupilSize, kPupilSize, pupil, 0, 0, SRCCOPY);
     }
     return s;
 }
 
-CSurface ShutPicture(const Look& look) {
-    CSurface s = Image(look.shut);
-    BitBlt(s, 0, 0, 35, 17, Image(look.lidShut), 0, 0, SRCINVERT);
+CSurface ShutPicture(const CLook& look) {
+    CSurface s = ProgramImage(look.images.shut);
+    BitBlt(s, 0, 0, kEyesWidth, kEyesHeight, ProgramImage(look.images.lidShut), 0, 0, SRCINVERT);
     return s;
 }
 
@@ -264,8 +238,8 @@ void PrintPicture(const char* label, const CSurface& s) {
     }
 }
 
-const Look* LookNamed(const char* name) {
-    for (const Look& l : kLooks)
+const CLook* LookNamed(const char* name) {
+    for (const CLook& l : kLooks)
         if (!std::strcmp(l.name, name)) return &l;
     std::fprintf(stderr, "probe: unknown look %s\n", name);
     std::exit(2);
@@ -399,12 +373,12 @@ int main(int argc, char** argv) {
             }
         }
         int pixels = 0;
-        for (int y = 0; y < 17; ++y)
-            for (int x = 0; x < 35; ++x)
+        for (int y = 0; y < kEyesHeight; ++y)
+            for (int x = 0; x < kEyesWidth; ++x)
                 if (InRects(bounding, x, y) != InRects(input, x, y)) ++pixels;
         if (pixels > 0)
             std::fprintf(stderr, "shape: %d pixels differ between bounding and input\n", pixels), ++failures;
-        if (bounding.empty() || InRects(bounding, 35, 8) || InRects(bounding, 8, 17)) {
+        if (bounding.empty() || InRects(bounding, kEyesWidth, 8) || InRects(bounding, 8, kEyesHeight)) {
             std::fprintf(stderr, "shape: bounding region missing or larger than 35x17\n");
             ++failures;
         }
@@ -425,7 +399,7 @@ int main(int argc, char** argv) {
     if ((cmd == "open" || cmd == "shut") && (argc == 5 || argc == 6)) {
         // open: the open eyes looking at the cursor; shut: the closed lids.
         const Window w = Arg(argv[2]);
-        const Look& look = *LookNamed(argv[3]);
+        const CLook& look = *LookNamed(argv[3]);
         CSurface seen, want;
         int diff = -1;
         const bool ok = WaitFor(
