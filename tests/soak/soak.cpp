@@ -12,13 +12,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/eyesapp.h"
+#include "eyes/eyesconst.h"
+#include "eyes/looks.h"
 #include "tests/support/sim_eyes.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -54,9 +54,7 @@ class Soak {
 public:
     Soak()
         : m_eyes([](sim::World& w) {
-              const std::string path = w.HostPath("C:\\Peepkin\\peepkin.ini");
-              std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-              std::ofstream(path) << "[PEEPKIN]\nGOACTIVE=0\nPOS=500 400\n";
+              WriteSettings(w, "[PEEPKIN]\nGOACTIVE=0\nPOS=500 400\n");
               w.AddWindow("taskbar", "Shell_TrayWnd", "", {0, 738, 1024, 768});
               w.Find(w.FindByName("taskbar"))->exStyle = WS_EX_TOOLWINDOW;
               w.AddChild(w.FindByName("taskbar"), "start", "Button", {2, 740, 52, 766});
@@ -123,13 +121,13 @@ private:
         const sim::Window* w = m_world.Find(m_eyesWnd);
         if (w == nullptr || m_world.FindProcess(m_eyes.pid)->exited) Fail("the eyes are gone");
         const CEyesDlg& d = *m_dlg;
-        // Between ticks the count has been put back to 0 on reaching 1280.
-        Range("s_nIdleTicks", *m_idle, 0, 1279);
-        Range("m_nBlinkTick", d.m_nBlinkTick, 0, 79);
-        Range("m_nCloseFrame", d.m_nCloseFrame, 0, 4);
-        Range("m_nOpenFrame", d.m_nOpenFrame, 0, 3);
-        Range("m_nBlinkCount", d.m_nBlinkCount, 0, 2);
-        Range("m_nAppearance", d.m_nAppearance, 0, 4);
+        // Between ticks the count has been put back to 0 at the end of its cycle.
+        Range("s_nIdleTicks", *m_idle, 0, kIdleCycleTicks - 1);
+        Range("m_nBlinkTick", d.m_nBlinkTick, 0, kBlinkPeriod - 1);
+        Range("m_nCloseFrame", d.m_nCloseFrame, 0, kClosingFrames - 1);
+        Range("m_nOpenFrame", d.m_nOpenFrame, 0, kOpeningFrames - 1);
+        Range("m_nBlinkCount", d.m_nBlinkCount, 0, kBlinksToSleep - 1);
+        Range("m_nAppearance", d.m_nAppearance, 0, kLookCount - 1);
         for (const auto& [name, flag] : {std::pair{"m_bAnimate", d.m_bAnimate},
                                          {"m_bMoved", d.m_bMoved},
                                          {"m_bDragging", d.m_bDragging},
@@ -138,13 +136,14 @@ private:
                                          {"m_bShiftDown", d.m_bShiftDown},
                                          {"m_bJapaneseMenu", d.m_bJapaneseMenu}})
             Range(name, flag, 0, 1);
-        // The look-around runs exactly on idle ticks 1205..1274, one step each.
+        // The look-around runs exactly on its idle ticks, one step each.
         const int32_t n = *m_idle;
-        const int32_t step = n >= 1205 && n <= 1274 ? n - 1204 : 0;
+        const int32_t step =
+            n >= kLookPathFirstTick && n <= kLookPathLastTick ? n - kLookPathFirstTick + 1 : 0;
         if (d.m_nLookStep != step)
             Fail("m_nLookStep = " + std::to_string(d.m_nLookStep) + " on idle tick " + std::to_string(n));
         const CRect r = w->rect;
-        if (r.Width() != 35 || r.Height() != 17) Fail("the window is not 35 x 17");
+        if (r.Width() != kEyesWidth || r.Height() != kEyesHeight) Fail("the window is not 35 x 17");
         if (r != m_app->m_rcWindow) Fail("m_rcWindow differs from the window's rectangle");
         if ((d.m_bTopMost != 0) != w->topmost) Fail("m_bTopMost differs from the window's z-order group");
         if (m_world.Capture() == m_eyesWnd && !d.m_bDragging) Fail("captured without a drag");
@@ -158,7 +157,8 @@ private:
                 if (d != 1 && d != -1) return false;
                 return d > 0 ? from < lo : from + size > hi;
             };
-            if (!toward(m_last.left, r.left, 0, s.cx, 35) || !toward(m_last.top, r.top, 0, s.cy, 17))
+            if (!toward(m_last.left, r.left, 0, s.cx, kEyesWidth) ||
+                !toward(m_last.top, r.top, 0, s.cy, kEyesHeight))
                 Fail("a nudge other than one pixel toward the screen");
         }
         m_last = r;
@@ -195,7 +195,7 @@ private:
     bool EyePoint(CPoint& pt) const {
         const CRect r = Rect();
         const CSize s = m_world.Screen();
-        for (const CPoint c : {CPoint{8, 8}, CPoint{26, 8}, CPoint{4, 8}, CPoint{30, 8}}) {
+        for (const CPoint c : {kLeftEyeCentre, kRightEyeCentre, CPoint{4, 8}, CPoint{30, 8}}) {
             pt = {r.left + c.x, r.top + c.y};
             if (pt.x >= 0 && pt.y >= 0 && pt.x < s.cx && pt.y < s.cy) return true;
         }
@@ -385,12 +385,8 @@ private:
 
     void Look() {
         m_step = "look";
-        static constexpr UINT kEnglish[] = {ID_LOOK_STARRYNIGHT, ID_LOOK_STAR, ID_LOOK_SALMONPINK,
-                                            ID_LOOK_MONOCHROME, ID_LOOK_PINKSNOW};
-        static constexpr UINT kJapanese[] = {ID_LOOK_STARRYNIGHT_JP, ID_LOOK_STAR_JP, ID_LOOK_SALMONPINK_JP,
-                                             ID_LOOK_MONOCHROME_JP, ID_LOOK_PINKSNOW_JP};
-        const int look = Random(0, 4);
-        Choose(kEnglish[look], kJapanese[look]);
+        const CLook& look = kLooks[Random(0, kLookCount - 1)];
+        Choose(look.idEnglish, look.idJapanese);
     }
 
     void TopMost() {

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "eyes/eyesconst.h"
+#include "eyes/looks.h"
 #include "tests/support/pictures.h"
 #include "tests/support/sim_eyes.h"
 
 namespace {
 
-// A colour no image uses: a step that draws nothing leaves it everywhere.
-constexpr uint32_t kPoison = 0x00123456;
-const CSurface kUntouched(35, 17, kPoison);
+// A step that draws nothing leaves the poison everywhere.
+const CSurface kUntouched(kEyesWidth, kEyesHeight, kPoison);
 
 // Cursor points and where they put the pupil centres (see pupil_test.cpp).
 struct Gaze {
@@ -24,25 +25,6 @@ struct Gaze {
 const Gaze kMiddle{"middle", {17, 9}, {12, 8}, {22, 8}};
 const Gaze kUp{"up", {8, -1000}, {8, 4}, {26, 4}};
 const Gaze kDown{"down", {8, 1000}, {8, 12}, {26, 12}};
-
-// The images each look draws from, by resource number.
-struct LookImages {
-    Appearance look;
-    const char* name;
-    int open;
-    std::array<int, 3> frames;
-    int shut;
-    std::array<int, 3> lids;
-    int lidShut, pupil;
-};
-const LookImages kLooks[] = {
-    {StarryNight, "StarryNight", 138, {130, 133, 135}, 137, {178, 179, 180}, 181, 151},
-    {Star, "Star", 138, {130, 133, 135}, 137, {186, 187, 185}, 184, 140},
-    {SalmonPink, "SalmonPink", 166, {199, 198, 197}, 196, {169, 170, 171}, 173, 175},
-    {Monochrome, "Monochrome", 150, {145, 146, 148}, 149, {172, 172, 172}, 172, 139},
-    {PinkSnow, "PinkSnow", 138, {130, 133, 135}, 137, {172, 172, 172}, 172, 141},
-};
-constexpr std::array<int, 3> kMasks = {129, 132, 134};
 
 CSurface Load(int id) { return ProgramImage(id); }
 
@@ -73,26 +55,28 @@ CSurface Opening(CEyesDlg& d, int32_t n, CPoint cursor) {
 // pupil's where a pupil lies (frames 0 to 3); in frames 1 to 3 each channel is
 // (D OR 251) XOR L in the lid area (where the mask is near-black) and D OR 3
 // elsewhere; the shut frame is D XOR L.
-CSurface Worked(const LookImages& look, int k, const Gaze& gaze) {
+CSurface Worked(const CLookImages& look, int k, const Gaze& gaze) {
     const int frameId = k == 0 ? look.open : k == 4 ? look.shut : look.frames[k - 1];
     const CSurface frame = Load(frameId), pupil = Load(look.pupil);
-    CSurface picture(35, 17);  // the top 17 rows: image 199 has one more
-    for (int32_t y = 0; y < 17; ++y)
-        for (int32_t x = 0; x < 35; ++x) picture.SetPixel(x, y, frame.Pixel(x, y));
+    CSurface picture(kEyesWidth, kEyesHeight);  // the window's rows: image 199 has one more
+    for (int32_t y = 0; y < kEyesHeight; ++y)
+        for (int32_t x = 0; x < kEyesWidth; ++x) picture.SetPixel(x, y, frame.Pixel(x, y));
     if (k == 4) {
         const CSurface lid = Load(look.lidShut);
-        for (int32_t y = 0; y < 17; ++y)
-            for (int32_t x = 0; x < 35; ++x) picture.SetPixel(x, y, picture.Pixel(x, y) ^ lid.Pixel(x, y));
+        for (int32_t y = 0; y < kEyesHeight; ++y)
+            for (int32_t x = 0; x < kEyesWidth; ++x)
+                picture.SetPixel(x, y, picture.Pixel(x, y) ^ lid.Pixel(x, y));
         return picture;
     }
     for (CPoint c : {gaze.left, gaze.right}) {
-        for (int32_t y = 0; y < 5; ++y)
-            for (int32_t x = 0; x < 5; ++x) picture.SetPixel(c.x - 2 + x, c.y - 2 + y, pupil.Pixel(x, y));
+        for (int32_t y = 0; y < kPupilSize; ++y)
+            for (int32_t x = 0; x < kPupilSize; ++x)
+                picture.SetPixel(c.x - kPupilSize / 2 + x, c.y - kPupilSize / 2 + y, pupil.Pixel(x, y));
     }
     if (k == 0) return picture;
-    const CSurface mask = Load(kMasks[k - 1]), lid = Load(look.lids[k - 1]);
-    for (int32_t y = 0; y < 17; ++y) {
-        for (int32_t x = 0; x < 35; ++x) {
+    const CSurface mask = Load(kLidMasks[k - 1]), lid = Load(look.lids[k - 1]);
+    for (int32_t y = 0; y < kEyesHeight; ++y) {
+        for (int32_t x = 0; x < kEyesWidth; ++x) {
             const uint32_t dv = picture.Pixel(x, y);
             const bool inLid = mask.Pixel(x, y) == 0x040404;
             picture.SetPixel(x, y, inLid ? (dv | 0xFBFBFB) ^ lid.Pixel(x, y) : dv | 0x030303);
@@ -104,13 +88,13 @@ CSurface Worked(const LookImages& look, int k, const Gaze& gaze) {
 TEST(LidFrames, EveryPixelFollowsTheFrameMaskAndOverlay) {
     SimEyes eyes;
     eyes.InEyes([](CEyesDlg& d) {
-        for (const LookImages& look : kLooks) {
+        for (const CLook& look : kLooks) {
             d.ApplyAppearance(look.look);
             for (const Gaze& gaze : {kMiddle, kUp, kDown}) {
                 for (int k = 0; k <= 4; ++k) {
                     SCOPED_TRACE(std::string(look.name) + ", frame " + std::to_string(k) + ", looking " +
                                  gaze.name);
-                    const CSurface want = Worked(look, k, gaze);
+                    const CSurface want = Worked(look.images, k, gaze);
                     EXPECT_EQ(Closing(d, k, gaze.cursor), want) << "closing frame";
                     // The opening frames are the closing ones backwards, without the shut frame.
                     if (k <= 3) {
@@ -196,14 +180,14 @@ TEST(LidFrames, TheMaskMakesANavyPupilPixel251InTheLidArea) {
 TEST(LidFrames, TheShutFrameHasNoPupils) {
     SimEyes eyes;
     eyes.InEyes([](CEyesDlg& d) {
-        for (const LookImages& look : kLooks) {
+        for (const CLook& look : kLooks) {
             SCOPED_TRACE(look.name);
             d.ApplyAppearance(look.look);
             const CSurface shut = Closing(d, 4, kMiddle.cursor);
             for (const Gaze& gaze : {kUp, kDown}) EXPECT_EQ(Closing(d, 4, gaze.cursor), shut) << gaze.name;
             // Black overlays: the shut eyes are the shut frame unchanged.
-            if (look.lidShut == 172) {
-                EXPECT_EQ(shut, Load(look.shut));
+            if (look.images.lidShut == 172) {
+                EXPECT_EQ(shut, Load(look.images.shut));
             }
             // Every other frame shows the pupils, which follow the cursor.
             for (int k = 0; k <= 3; ++k)
@@ -216,8 +200,10 @@ TEST(LidFrames, CountersOutOfRangeDrawNothing) {
     SimEyes eyes;
     const int shown = eyes.Window().presents;
     eyes.InEyes([](CEyesDlg& d) {
-        for (int32_t n : {-1, 5, 80, INT32_MIN}) EXPECT_EQ(Closing(d, n, kMiddle.cursor), kUntouched) << n;
-        for (int32_t n : {-1, 4, 80, INT32_MAX}) EXPECT_EQ(Opening(d, n, kMiddle.cursor), kUntouched) << n;
+        for (int32_t n : {-1, kClosingFrames, 80, INT32_MIN})
+            EXPECT_EQ(Closing(d, n, kMiddle.cursor), kUntouched) << n;
+        for (int32_t n : {-1, kOpeningFrames, 80, INT32_MAX})
+            EXPECT_EQ(Opening(d, n, kMiddle.cursor), kUntouched) << n;
     });
     EXPECT_EQ(eyes.Window().presents, shown);
 }
@@ -252,24 +238,19 @@ TEST(Looks, EachLookFillsItsSlotsAndDrawsNothing) {
     eyes.InEyes([](CEyesDlg& d) {
         d.Picture() = kUntouched;
         // Applied twice in a row, and after each of the others.
-        for (const LookImages& look : {kLooks[0], kLooks[0], kLooks[1], kLooks[2], kLooks[3], kLooks[4]}) {
+        for (const CLook& look : {kLooks[0], kLooks[0], kLooks[1], kLooks[2], kLooks[3], kLooks[4]}) {
             SCOPED_TRACE(look.name);
             d.ApplyAppearance(look.look);
             EXPECT_EQ(d.m_nAppearance, look.look);
+            const CLookImages& images = look.images;
             const std::pair<const CBitmap&, int> slots[] = {
-                {d.m_bmOpen, look.open},
-                {d.m_bmFrame1, look.frames[0]},
-                {d.m_bmFrame2, look.frames[1]},
-                {d.m_bmFrame3, look.frames[2]},
-                {d.m_bmShut, look.shut},
-                {d.m_bmLid1, look.lids[0]},
-                {d.m_bmLid2, look.lids[1]},
-                {d.m_bmLid3, look.lids[2]},
-                {d.m_bmLidShut, look.lidShut},
-                {d.m_bmPupil, look.pupil},
-                {d.m_bmMask1, 129},
-                {d.m_bmMask2, 132},
-                {d.m_bmMask3, 134},
+                {d.m_bmOpen, images.open},        {d.m_bmFrame1, images.frames[0]},
+                {d.m_bmFrame2, images.frames[1]}, {d.m_bmFrame3, images.frames[2]},
+                {d.m_bmShut, images.shut},        {d.m_bmLid1, images.lids[0]},
+                {d.m_bmLid2, images.lids[1]},     {d.m_bmLid3, images.lids[2]},
+                {d.m_bmLidShut, images.lidShut},  {d.m_bmPupil, images.pupil},
+                {d.m_bmMask1, kLidMasks[0]},      {d.m_bmMask2, kLidMasks[1]},
+                {d.m_bmMask3, kLidMasks[2]},
             };
             for (const auto& [slot, id] : slots) EXPECT_EQ(slot.ResourceId(), id);
         }
@@ -427,9 +408,9 @@ TEST(AnimateTick, OneCycleIsOneBlinkThenDrawsOnlyOnMovement) {
             EXPECT_EQ(Step(d, pictures), blink[i].picture);
             EXPECT_EQ(Of(d), blink[i].after);
         }
-        for (int32_t position = 9; position <= 79; ++position) {
+        for (int32_t position = kLastOpeningTick + 1; position < kBlinkPeriod; ++position) {
             ASSERT_EQ(Step(d, pictures), "-") << "position " << position;
-            ASSERT_EQ(d.m_nBlinkTick, position == 79 ? 0 : position + 1);
+            ASSERT_EQ(d.m_nBlinkTick, position == kBlinkPeriod - 1 ? 0 : position + 1);
         }
         EXPECT_EQ(Of(d), (Anim{1, 0, 0, 0, 0, 1}));
         EXPECT_EQ(Step(d, pictures), "open");  // the next cycle
@@ -447,7 +428,7 @@ TEST(AnimateTick, AnOpenPositionRedrawsOnlyWhenTheCursorMoved) {
         EXPECT_EQ(Step(d, pictures), "open");
         EXPECT_EQ(Of(d), (Anim{1, 1, 31, 0, 0, 0}));
         // The last position wraps to the first.
-        Set(d, {1, 1, 79, 0, 0, 0});
+        Set(d, {1, 1, kBlinkPeriod - 1, 0, 0, 0});
         EXPECT_EQ(Step(d, pictures), "open");
         EXPECT_EQ(d.m_nBlinkTick, 0);
     });
@@ -466,12 +447,12 @@ TEST(AnimateTick, AStillCursorSleepsOnTheClosingThatCountsThree) {
             const Pictures pictures(d, kMiddle.cursor);
             Set(d, {1, 0, 0, 0, 0, c.count});
             std::vector<int> shutSteps;
-            for (int step = 1; step <= 80 * 4 && d.m_bAnimate; ++step) {
+            for (int step = 1; step <= kBlinkPeriod * 4 && d.m_bAnimate; ++step) {
                 if (Step(d, pictures) == "shut") shutSteps.push_back(step);
             }
             // One shut frame per cycle, the last of them drawn on the step that sleeps.
             std::vector<int> want;
-            for (int i = 0; i < c.closings; ++i) want.push_back(5 + 80 * i);
+            for (int i = 0; i < c.closings; ++i) want.push_back(kLastClosingTick + 1 + kBlinkPeriod * i);
             EXPECT_EQ(shutSteps, want);
             EXPECT_EQ(Of(d), (Anim{0, 0, 5, 0, 0, 0}));
             EXPECT_EQ(pictures.Name(d.Picture()), "shut");

@@ -15,7 +15,7 @@
 namespace {
 
 TEST(AboutTemplate, CaptionedPopupWithTwoLinesOfText) {
-    const CDialogTemplate* t = ProgramResources().Dialog(150);
+    const CDialogTemplate* t = ProgramResources().Dialog(IDD_ABOUT);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->style, 0x80C000C0u);  // pop-up, caption, modal frame, own font; no system menu
     EXPECT_EQ(t->exStyle, 0x20000u);

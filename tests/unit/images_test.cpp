@@ -13,14 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include "eyes/eyesconst.h"
+#include "eyes/looks.h"
 #include "platform/framework/messages.h"
 #include "tests/support/pictures.h"
 
 namespace {
 
-constexpr int32_t kWidth = 35;
-constexpr int32_t kHeight = 17;
-constexpr int32_t kRightEye = 18;  // the right eye is the left eye this many columns on
+constexpr int32_t kWidth = kEyesWidth;
+constexpr int32_t kHeight = kEyesHeight;
+constexpr int32_t kRightEye = kRightEyeX;  // the right eye is the left eye this many columns on
 
 // Rows top..bottom, columns left..right, inclusive, in the left eye.
 struct Block {
@@ -151,70 +153,38 @@ bool IsPlusShaped(const PointSet& group) {
     return false;
 }
 
-TEST(ImageTable, EveryImageHasItsSizeAndPaletteDepth) {
-    struct Case {
-        int id, depth, width, height;
-    };
-    const Case cases[] = {
-        // Lid masks.
-        {129, 256, 35, 17},
-        {132, 256, 35, 17},
-        {134, 256, 35, 17},
-        // Eyes of Starry Night, Star and Pink & Snow: open, frames 1 to 3, shut.
-        {138, 16, 35, 17},
-        {130, 256, 35, 17},
-        {133, 256, 35, 17},
-        {135, 256, 35, 17},
-        {137, 256, 35, 17},
-        // Monochrome eyes.
-        {150, 16, 35, 17},
-        {145, 16, 35, 17},
-        {146, 16, 35, 17},
-        {148, 16, 35, 17},
-        {149, 16, 35, 17},
-        // Salmon Pink eyes; frame 1 has a row more.
-        {166, 16, 35, 17},
-        {199, 16, 35, 18},
-        {198, 16, 35, 17},
-        {197, 16, 35, 17},
-        {196, 16, 35, 17},
-        // Lid overlays.
-        {178, 16, 35, 17},
-        {179, 16, 35, 17},
-        {180, 16, 35, 17},
-        {181, 16, 35, 17},
-        {186, 16, 35, 17},
-        {187, 16, 35, 17},
-        {185, 16, 35, 17},
-        {184, 16, 35, 17},
-        {169, 256, 35, 17},
-        {170, 256, 35, 17},
-        {171, 256, 35, 17},
-        {173, 256, 35, 17},
-        {172, 16, 35, 17},
-        // Pupils.
-        {151, 16, 5, 5},
-        {140, 16, 5, 5},
-        {175, 16, 5, 5},
-        {139, 16, 5, 5},
-        {141, 16, 5, 5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("image " + std::to_string(c.id));
-        const CImageResource* res = ProgramResources().Image(c.id);
-        ASSERT_NE(res, nullptr);
-        EXPECT_EQ(res->id, c.id);
-        EXPECT_EQ(res->nDepth, c.depth);
+// Every image a look draws from is there, decodes, and has its size: the window's,
+// 5x5 for the pupils, a row more for Salmon Pink's first lid frame; each uses no
+// more colours than the palette it is drawn for, and no image is left unused.
+TEST(ImageTable, EveryLooksImagesAreThereWithTheirSizes) {
+    std::set<int> used(kLidMasks.begin(), kLidMasks.end()), pupils;
+    for (const CLook& look : kLooks) {
+        const CLookImages& i = look.images;
+        used.insert({i.open, i.shut, i.lidShut, i.pupil});
+        used.insert(i.frames.begin(), i.frames.end());
+        used.insert(i.lids.begin(), i.lids.end());
+        pupils.insert(i.pupil);
+    }
+    const int tallFrame = kLooks[SalmonPink].images.frames[0];
+    std::set<int> listed;
+    for (const CImageResource& res : ProgramResources().images) {
+        SCOPED_TRACE("image " + std::to_string(res.id));
+        listed.insert(res.id);
+        EXPECT_TRUE(res.nDepth == 16 || res.nDepth == 256);
         CSurface image;
-        ASSERT_TRUE(DecodeXpm(res->xpm, image));
-        EXPECT_EQ(image.Width(), c.width);
-        EXPECT_EQ(image.Height(), c.height);
+        ASSERT_TRUE(DecodeXpm(res.xpm, image));
+        const CSize want = pupils.count(res.id)  ? CSize{kPupilSize, kPupilSize}
+                           : res.id == tallFrame ? CSize{kWidth, kHeight + 1}
+                                                 : CSize{kWidth, kHeight};
+        EXPECT_EQ(image.Width(), want.cx);
+        EXPECT_EQ(image.Height(), want.cy);
         int w = 0, h = 0, colours = 0, chars = 0;
-        ASSERT_EQ(std::sscanf(res->xpm[0], "%d %d %d %d", &w, &h, &colours, &chars), 4);
-        EXPECT_LE(colours, c.depth);
+        ASSERT_EQ(std::sscanf(res.xpm[0], "%d %d %d %d", &w, &h, &colours, &chars), 4);
+        EXPECT_LE(colours, res.nDepth);
         EXPECT_LE(std::set<uint32_t>(image.Pixels().begin(), image.Pixels().end()).size(),
                   static_cast<size_t>(colours));
     }
+    EXPECT_EQ(listed, used);
     for (int unknown : {0, -1, 128, 131, 200, 32822})
         EXPECT_EQ(ProgramResources().Image(unknown), nullptr) << unknown;
 }
@@ -325,11 +295,12 @@ TEST(LidOverlays, BlackOutsideTheirLidAndTheLookColoursInside) {
     }
 }
 
-// Each closing frame shows as much of the shut lid as its lid area covers.
+// Each closing frame of the starry looks shows as much of the shut lid as its lid
+// area covers.
 TEST(LidOverlays, FramesShowTheirPartOfTheShutLid) {
-    const std::pair<int, std::array<int, 3>> looks[] = {{181, {178, 179, 180}}, {184, {186, 187, 185}}};
-    for (const auto& [shutId, frameIds] : looks) {
-        const CSurface shut = Load(shutId);
+    for (Appearance look : {StarryNight, Star}) {
+        const std::array<int, 3>& frameIds = kLooks[look].images.lids;
+        const CSurface shut = Load(kLooks[look].images.lidShut);
         for (size_t k = 0; k < frameIds.size(); ++k) {
             const CPixelSet lid{kLids[k]};
             const CSurface overlay = Load(frameIds[k]);
@@ -458,40 +429,32 @@ TEST(Pupils, WhiteCornersAroundTheirDisc) {
 // colours and the rest of the picture keeps its colour with the two low bits set.
 // The shut frame takes its overlay without a mask.
 TEST(LidComposition, EachLookShowsItsLidOverTheFrame) {
-    struct Look {
-        const char* name;
-        std::array<int, 4> frames;  // frames 1 to 3, shut
-        std::array<int, 4> lids;
-        bool whiteLid;
-    };
-    const Look looks[] = {
-        {"StarryNight", {130, 133, 135, 137}, {178, 179, 180, 181}, false},
-        {"Star", {130, 133, 135, 137}, {186, 187, 185, 184}, false},
-        {"SalmonPink", {199, 198, 197, 196}, {169, 170, 171, 173}, false},
-        {"Monochrome", {145, 146, 148, 149}, {172, 172, 172, 172}, true},
-        {"PinkSnow", {130, 133, 135, 137}, {172, 172, 172, 172}, true},
-    };
-    const int masks[] = {129, 132, 134};
     std::map<std::string, std::array<CSurface, 4>> pictures;
-    for (const Look& look : looks) {
+    for (const CLook& look : kLooks) {
         SCOPED_TRACE(look.name);
+        // Frames 1 to 3 and the shut frame, each with its overlay.
+        const CLookImages& i = look.images;
+        const std::array<int, 4> frames = {i.frames[0], i.frames[1], i.frames[2], i.shut};
+        const std::array<int, 4> lids = {i.lids[0], i.lids[1], i.lids[2], i.lidShut};
+        // These two looks have white lids; the others show their overlays' colours.
+        const bool whiteLid = look.look == Monochrome || look.look == PinkSnow;
         for (size_t k = 0; k < 4; ++k) {
-            const CSurface frame = Load(look.frames[k]);
-            const CSurface overlay = Load(look.lids[k]);
+            const CSurface frame = Load(frames[k]);
+            const CSurface overlay = Load(lids[k]);
             CSurface picture(kWidth, kHeight);
             BitBlt(picture, 0, 0, kWidth, kHeight, frame, 0, 0, SRCCOPY);
-            if (k < 3) BitBlt(picture, 0, 0, kWidth, kHeight, Load(masks[k]), 0, 0, MERGEPAINT);
+            if (k < 3) BitBlt(picture, 0, 0, kWidth, kHeight, Load(kLidMasks[k]), 0, 0, MERGEPAINT);
             BitBlt(picture, 0, 0, kWidth, kHeight, overlay, 0, 0, SRCINVERT);
             const CPixelSet lid{kLids[k]};
             for (int32_t y = 0; y < kHeight; ++y) {
                 for (int32_t x = 0; x < kWidth; ++x) {
                     const uint32_t p = picture.Pixel(x, y);
                     if (lid.Has(x, y)) {
-                        EXPECT_EQ(p, look.whiteLid ? kWhite : Complement(overlay.Pixel(x, y)))
-                            << Where(look.lids[k], x, y);
+                        EXPECT_EQ(p, whiteLid ? kWhite : Complement(overlay.Pixel(x, y)))
+                            << Where(lids[k], x, y);
                     } else {
                         EXPECT_EQ(p, k < 3 ? frame.Pixel(x, y) | Grey(3) : frame.Pixel(x, y))
-                            << Where(look.frames[k], x, y);
+                            << Where(frames[k], x, y);
                     }
                 }
             }

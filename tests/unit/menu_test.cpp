@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "eyes/looks.h"
 #include "platform/framework/api.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/resources.h"
@@ -27,43 +28,45 @@ struct Row {
 
 const Row kRows[] = {
     // タスクリスト表示
-    {Kind::Command, "Show Task List", 32837,
+    {Kind::Command, "Show Task List", ID_TASKLIST,
      "\xE3\x82\xBF\xE3\x82\xB9\xE3\x82\xAF\xE3\x83\xAA\xE3\x82\xB9\xE3\x83\x88\xE8\xA1\xA8\xE7\xA4\xBA",
-     32836},
+     ID_TASKLIST_JP},
     // アピアランス
     {Kind::Popup, "Appearance", 0, "\xE3\x82\xA2\xE3\x83\x94\xE3\x82\xA2\xE3\x83\xA9\xE3\x83\xB3\xE3\x82\xB9",
      0},
     {Kind::Separator, "", 0, "", 0},
     // アクティブウィンドウへ移動
-    {Kind::Command, "On the actvie window", 32834,
+    {Kind::Command, "On the actvie window", ID_GOACTIVE,
      "\xE3\x82\xA2\xE3\x82\xAF\xE3\x83\x86\xE3\x82\xA3\xE3\x83\x96\xE3\x82\xA6\xE3\x82\xA3"
      "\xE3\x83\xB3\xE3\x83\x89\xE3\x82\xA6\xE3\x81\xB8\xE7\xA7\xBB\xE5\x8B\x95",
-     32835},
+     ID_GOACTIVE_JP},
     // 常に手前に表示
-    {Kind::Command, "Always on top", 32773,
-     "\xE5\xB8\xB8\xE3\x81\xAB\xE6\x89\x8B\xE5\x89\x8D\xE3\x81\xAB\xE8\xA1\xA8\xE7\xA4\xBA", 32784},
+    {Kind::Command, "Always on top", ID_TOPMOST,
+     "\xE5\xB8\xB8\xE3\x81\xAB\xE6\x89\x8B\xE5\x89\x8D\xE3\x81\xAB\xE8\xA1\xA8\xE7\xA4\xBA", ID_TOPMOST_JP},
     {Kind::Separator, "", 0, "", 0},
     // Peepkinについて ...
-    {Kind::Command, "About Peepkin ...", 32775, "Peepkin\xE3\x81\xAB\xE3\x81\xA4\xE3\x81\x84\xE3\x81\xA6 ...",
-     32793},
+    {Kind::Command, "About Peepkin ...", ID_ABOUT,
+     "Peepkin\xE3\x81\xAB\xE3\x81\xA4\xE3\x81\x84\xE3\x81\xA6 ...", ID_ABOUT_JP},
     {Kind::Separator, "", 0, "", 0},
     // 終了
-    {Kind::Command, "Quit", 32772, "\xE7\xB5\x82\xE4\xBA\x86", 32794},
+    {Kind::Command, "Quit", ID_QUIT, "\xE7\xB5\x82\xE4\xBA\x86", ID_QUIT_JP},
 };
 
 const Row kLookRows[] = {
     // モノクロ
-    {Kind::Command, "Monochrome", 32830, "\xE3\x83\xA2\xE3\x83\x8E\xE3\x82\xAF\xE3\x83\xAD", 32832},
+    {Kind::Command, "Monochrome", ID_LOOK_MONOCHROME, "\xE3\x83\xA2\xE3\x83\x8E\xE3\x82\xAF\xE3\x83\xAD",
+     ID_LOOK_MONOCHROME_JP},
     // ピンク && スノー
-    {Kind::Command, "Pink && Snow", 32831,
-     "\xE3\x83\x94\xE3\x83\xB3\xE3\x82\xAF && \xE3\x82\xB9\xE3\x83\x8E\xE3\x83\xBC", 32833},
+    {Kind::Command, "Pink && Snow", ID_LOOK_PINKSNOW,
+     "\xE3\x83\x94\xE3\x83\xB3\xE3\x82\xAF && \xE3\x82\xB9\xE3\x83\x8E\xE3\x83\xBC", ID_LOOK_PINKSNOW_JP},
     // サーモンピンク
-    {Kind::Command, "Salmon Pink", 32824,
-     "\xE3\x82\xB5\xE3\x83\xBC\xE3\x83\xA2\xE3\x83\xB3\xE3\x83\x94\xE3\x83\xB3\xE3\x82\xAF", 32829},
+    {Kind::Command, "Salmon Pink", ID_LOOK_SALMONPINK,
+     "\xE3\x82\xB5\xE3\x83\xBC\xE3\x83\xA2\xE3\x83\xB3\xE3\x83\x94\xE3\x83\xB3\xE3\x82\xAF",
+     ID_LOOK_SALMONPINK_JP},
     // 星
-    {Kind::Command, "Star", 32823, "\xE6\x98\x9F", 32828},
+    {Kind::Command, "Star", ID_LOOK_STAR, "\xE6\x98\x9F", ID_LOOK_STAR_JP},
     // 星空
-    {Kind::Command, "Starry Night", 32822, "\xE6\x98\x9F\xE7\xA9\xBA", 32827},
+    {Kind::Command, "Starry Night", ID_LOOK_STARRYNIGHT, "\xE6\x98\x9F\xE7\xA9\xBA", ID_LOOK_STARRYNIGHT_JP},
 };
 
 void ExpectRows(const std::vector<CMenuTemplateItem>& items, const Row* rows, size_t count, bool japanese) {
@@ -128,9 +131,8 @@ void CollectIds(const std::vector<CMenuTemplateItem>& items, std::vector<UINT>& 
 }
 
 TEST(MenuTemplate, TwoPopupsWithEveryRowTextAndId) {
-    const CMenuTemplate* menu = ProgramResources().Menu(141);
+    const CMenuTemplate* menu = ProgramResources().Menu(IDR_CONTEXTMENU);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->id, 141);
     ASSERT_EQ(menu->bar.size(), 2u);
     EXPECT_EQ(menu->bar[0].kind, Kind::Popup);
     EXPECT_EQ(menu->bar[0].text, "dum");
@@ -148,7 +150,7 @@ TEST(MenuTemplate, TwoPopupsWithEveryRowTextAndId) {
     CollectIds(menu->bar, ids);
     EXPECT_EQ(ids.size(), 20u);
     EXPECT_EQ(std::set<UINT>(ids.begin(), ids.end()).size(), 20u) << "every command id is distinct";
-    EXPECT_EQ(ProgramResources().Menu(142), nullptr);
+    EXPECT_EQ(ProgramResources().Menu(IDR_CONTEXTMENU + 1), nullptr);
 }
 
 TEST(ResourceTexts, AreValidUtf8) {
@@ -169,14 +171,13 @@ TEST(ResourceTexts, AreValidUtf8) {
     for (const std::string& t : texts) EXPECT_TRUE(IsValidUtf8(t)) << t;
 }
 
-// The ids of one language's items that ShowContextMenu marks.
+// The ids of one language's items that ShowContextMenu marks; the looks' are in kLooks.
 struct LanguageIds {
     UINT topMost;
     UINT goActive;
-    UINT looks[5];  // by Appearance value
 };
-constexpr LanguageIds kEnglishIds{32773, 32834, {32822, 32823, 32824, 32830, 32831}};
-constexpr LanguageIds kJapaneseIds{32784, 32835, {32827, 32828, 32829, 32832, 32833}};
+constexpr LanguageIds kEnglishIds{ID_TOPMOST, ID_GOACTIVE};
+constexpr LanguageIds kJapaneseIds{ID_TOPMOST_JP, ID_GOACTIVE_JP};
 
 void CollectMarks(const std::vector<CMenuItem>& items, std::set<UINT>& ids, std::set<UINT>& checked,
                   std::set<UINT>& grayed) {
@@ -203,7 +204,7 @@ TEST(ContextMenu, MarksAndGreyingFollowTheStateAtEachShowing) {
     for (int32_t japanese : {0, 1}) {
         for (int32_t topMost : {0, 1}) {
             for (int32_t goActive : {0, 1}) {
-                for (int32_t look = 0; look < 5; ++look) {
+                for (int32_t look = 0; look < kLookCount; ++look) {
                     SCOPED_TRACE("japanese=" + std::to_string(japanese) +
                                  " topmost=" + std::to_string(topMost) +
                                  " goactive=" + std::to_string(goActive) + " look=" + std::to_string(look));
@@ -224,7 +225,7 @@ TEST(ContextMenu, MarksAndGreyingFollowTheStateAtEachShowing) {
                     EXPECT_TRUE(ids.count(lang.topMost) && !ids.count(other.topMost))
                         << "the other language shown";
 
-                    std::set<UINT> wantChecked{lang.looks[look]};
+                    std::set<UINT> wantChecked{japanese ? kLooks[look].idJapanese : kLooks[look].idEnglish};
                     if (topMost) wantChecked.insert(lang.topMost);
                     if (goActive) wantChecked.insert(lang.goActive);
                     const std::set<UINT> wantGrayed =

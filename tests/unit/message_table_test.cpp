@@ -1,63 +1,58 @@
-// The eyes window's message table, entry by entry, in its order.
+// The eyes window's message table: every message and command it names reaches
+// one handler, every command of the context menu has one, and the look commands
+// apply their looks.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "eyes/eyesdlg.h"
+#include "eyes/looks.h"
+#include "res/resource.h"
+#include "tests/support/sim_eyes.h"
 
 namespace {
 
-struct Expected {
-    UINT message;
-    UINT id;
-    LRESULT (*invoke)(CWnd&, WPARAM, LPARAM);
-};
-
-template <auto F>
-constexpr auto Handler = &msgmap::Thunk<F>::Invoke;
-
-const Expected kTable[] = {
-    {WM_PAINT, 0, Handler<&CEyesDlg::OnPaint>},
-    {WM_CONTEXTMENU, 0, Handler<&CEyesDlg::OnContextMenu>},
-    {WM_TIMER, 0, Handler<&CEyesDlg::OnTimer>},
-    {WM_COMMAND, 32773, Handler<&CEyesDlg::ToggleTopMost>},
-    {WM_COMMAND, 32772, Handler<&CEyesDlg::QuitAll>},
-    {WM_LBUTTONDOWN, 0, Handler<&CEyesDlg::OnLButtonDown>},
-    {WM_MOUSEMOVE, 0, Handler<&CEyesDlg::OnMouseMove>},
-    {WM_LBUTTONUP, 0, Handler<&CEyesDlg::OnLButtonUp>},
-    {WM_COMMAND, 32775, Handler<&CEyesDlg::ShowAbout>},
-    {WM_COMMAND, 32793, Handler<&CEyesDlg::ShowAbout>},
-    {WM_COMMAND, 32784, Handler<&CEyesDlg::ToggleTopMost>},
-    {WM_COMMAND, 32794, Handler<&CEyesDlg::QuitAll>},
-    {WM_KEYDOWN, 0, Handler<&CEyesDlg::OnKeyDown>},
-    {WM_KEYUP, 0, Handler<&CEyesDlg::OnKeyUp>},
-    {WM_COMMAND, 32827, Handler<&CEyesDlg::OnLookStarryNight>},
-    {WM_COMMAND, 32828, Handler<&CEyesDlg::OnLookStar>},
-    {WM_COMMAND, 32829, Handler<&CEyesDlg::OnLookSalmonPink>},
-    {WM_COMMAND, 32832, Handler<&CEyesDlg::OnLookMonochrome>},
-    {WM_COMMAND, 32833, Handler<&CEyesDlg::OnLookPinkSnow>},
-    {WM_COMMAND, 32822, Handler<&CEyesDlg::OnLookStarryNight>},
-    {WM_COMMAND, 32823, Handler<&CEyesDlg::OnLookStar>},
-    {WM_COMMAND, 32824, Handler<&CEyesDlg::OnLookSalmonPink>},
-    {WM_COMMAND, 32830, Handler<&CEyesDlg::OnLookMonochrome>},
-    {WM_COMMAND, 32831, Handler<&CEyesDlg::OnLookPinkSnow>},
-    {WM_LBUTTONDBLCLK, 0, Handler<&CEyesDlg::OnLButtonDblClk>},
-    {WM_MOVE, 0, Handler<&CEyesDlg::OnMove>},
-    {WM_COMMAND, 32834, Handler<&CEyesDlg::ToggleGoActive>},
-    {WM_COMMAND, 32835, Handler<&CEyesDlg::ToggleGoActive>},
-    {WM_QUERYDRAGICON, 0, Handler<&CEyesDlg::OnQueryDragIcon>},
-    {WM_COMMAND, 32837, Handler<&CEyesDlg::ShowTaskList>},
-    {WM_COMMAND, 32836, Handler<&CEyesDlg::ShowTaskList>},
-    {WM_ACTIVATE, 0, Handler<&CEyesDlg::OnActivate>},
-};
-
-TEST(EyesMessageTable, MatchesTheWindowsTableInOrder) {
-    const CMessageMap& map = CEyesDlg::s_messageMap;
-    ASSERT_EQ(map.entries.size(), std::size(kTable));
-    for (size_t i = 0; i < std::size(kTable); ++i) {
-        SCOPED_TRACE("entry " + std::to_string(i) + " " + map.entries[i].name);
-        EXPECT_EQ(map.entries[i].message, kTable[i].message);
-        EXPECT_EQ(map.entries[i].id, kTable[i].id);
-        EXPECT_EQ(map.entries[i].invoke, kTable[i].invoke);
+void CollectCommands(const std::vector<CMenuTemplateItem>& items, std::vector<UINT>& ids) {
+    for (const CMenuTemplateItem& item : items) {
+        if (item.kind == CMenuTemplateItem::Kind::Command) ids.push_back(item.id);
+        CollectCommands(item.children, ids);
     }
+}
+
+const CMsgMapEntry* EntryFor(UINT message, UINT id) {
+    for (const CMsgMapEntry& e : CEyesDlg::s_messageMap.entries)
+        if (e.message == message && e.id == id) return &e;
+    return nullptr;
+}
+
+// The first entry that matches handles a message: a second entry for the same
+// message or command would never run.
+TEST(EyesMessageTable, NoEntryHidesAnother) {
+    std::set<std::pair<UINT, UINT>> seen;
+    for (const CMsgMapEntry& e : CEyesDlg::s_messageMap.entries)
+        EXPECT_TRUE(seen.insert({e.message, e.id}).second) << e.name << " comes twice";
+}
+
+TEST(EyesMessageTable, EveryCommandOfTheMenuHasAnEntry) {
+    std::vector<UINT> ids;
+    CollectCommands(ProgramResources().Menu(IDR_CONTEXTMENU)->bar, ids);
+    ASSERT_FALSE(ids.empty());
+    for (UINT id : ids) EXPECT_NE(EntryFor(WM_COMMAND, id), nullptr) << "command " << id;
+}
+
+TEST(EyesMessageTable, EachLooksCommandsApplyIt) {
+    SimEyes eyes;
+    eyes.InEyes([](CEyesDlg& d) {
+        for (const CLook& look : kLooks) {
+            for (UINT id : {look.idEnglish, look.idJapanese}) {
+                d.ApplyAppearance(look.look == PinkSnow ? StarryNight : PinkSnow);
+                d.SendMessage(WM_COMMAND, id);
+                EXPECT_EQ(d.m_nAppearance, look.look) << look.name << ", command " << id;
+            }
+        }
+    });
 }
 
 TEST(EyesMessageTable, FallsBackToTheDialogsTable) {

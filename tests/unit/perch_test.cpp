@@ -1,25 +1,16 @@
 // Sitting on the active window: what the scenarios cannot reach from the menu.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "app/eyesapp.h"
 #include "platform/posix/profilefiles.h"
 #include "tests/support/sim_eyes.h"
 
 namespace {
 
-void Settings(sim::World& w, const char* text) {
-    const std::string path = w.HostPath("C:\\Peepkin\\peepkin.ini");
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path) << text;
-}
-
 // With always-on-top off (the menu greys it while the mode is on), switching the
 // mode off puts the eyes back in the topmost group; the switch is saved.
 TEST(Perch, SwitchingOffWithTopMostOffTurnsItOn) {
-    SimEyes eyes([](sim::World& w) { Settings(w, "[PEEPKIN]\nGOACTIVE=1\nPOS=100 100\n"); });
+    SimEyes eyes([](sim::World& w) { WriteSettings(w, "[PEEPKIN]\nGOACTIVE=1\nPOS=100 100\n"); });
     eyes.InEyes([](CEyesDlg& d) {
         ASSERT_EQ(d.m_bGoActive, 1);
         d.ToggleTopMost();
@@ -29,8 +20,7 @@ TEST(Perch, SwitchingOffWithTopMostOffTurnsItOn) {
         EXPECT_EQ(d.m_bTopMost, 1);
     });
     EXPECT_TRUE(eyes.Window().topmost);
-    EXPECT_EQ(ReadProfileString("PEEPKIN", "GOACTIVE", "", eyes.world.HostPath("C:\\Peepkin\\peepkin.ini")),
-              "0");
+    EXPECT_EQ(ReadProfileString("PEEPKIN", "GOACTIVE", "", SettingsHostPath(eyes.world)), "0");
 }
 
 // The program's own main window in front: taken as the perch without a move, and
@@ -38,7 +28,7 @@ TEST(Perch, SwitchingOffWithTopMostOffTurnsItOn) {
 // names it though it is a tool window. The rectangle of the record stays.
 TEST(Perch, OwnMainWindowIsTakenAsThePerchWithoutAMove) {
     SimEyes eyes([](sim::World& w) {
-        Settings(w, "[PEEPKIN]\nGOACTIVE=1\nPOS=600 600\n");
+        WriteSettings(w, "[PEEPKIN]\nGOACTIVE=1\nPOS=600 600\n");
         w.AddWindow("w1", "Test", "w1", {100, 50, 500, 350});
     });
     sim::World& world = eyes.world;

@@ -1,4 +1,6 @@
 // Where a pupil lands for a target, and what LookAt draws.
+#include "eyes/pupil.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "eyes/eyesconst.h"
+#include "tests/support/pictures.h"
 #include "tests/support/sim_eyes.h"
 
 namespace {
@@ -13,19 +17,16 @@ namespace {
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 
-// A colour no image uses, so that every pixel a drawing touches shows.
-constexpr uint32_t kPoison = 0x00123456;
-
 std::string Str(CPoint p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 
-void Poison(CEyesDlg& d) { d.Picture() = CSurface(35, 17, kPoison); }
+void Poison(CEyesDlg& d) { d.Picture() = CSurface(kEyesWidth, kEyesHeight, kPoison); }
 
 // The centre of the one whole pupil image drawn over a poisoned picture; nullopt
 // when what changed is not exactly the pupil image.
 std::optional<CPoint> DrawnPupil(const CEyesDlg& d, const CSurface& picture) {
-    int32_t left = 35, top = 17, right = -1, bottom = -1;
-    for (int32_t y = 0; y < 17; ++y) {
-        for (int32_t x = 0; x < 35; ++x) {
+    int32_t left = kEyesWidth, top = kEyesHeight, right = -1, bottom = -1;
+    for (int32_t y = 0; y < kEyesHeight; ++y) {
+        for (int32_t x = 0; x < kEyesWidth; ++x) {
             if (picture.Pixel(x, y) == kPoison) continue;
             left = std::min(left, x);
             right = std::max(right, x);
@@ -33,28 +34,31 @@ std::optional<CPoint> DrawnPupil(const CEyesDlg& d, const CSurface& picture) {
             bottom = std::max(bottom, y);
         }
     }
-    if (right - left != 4 || bottom - top != 4) return std::nullopt;
+    if (right - left != kPupilSize - 1 || bottom - top != kPupilSize - 1) return std::nullopt;
     const CSurface& pupil = d.m_bmPupil.Surface();
-    for (int32_t y = 0; y < 5; ++y) {
-        for (int32_t x = 0; x < 5; ++x) {
+    for (int32_t y = 0; y < kPupilSize; ++y) {
+        for (int32_t x = 0; x < kPupilSize; ++x) {
             if (picture.Pixel(left + x, top + y) != pupil.Pixel(x, y)) return std::nullopt;
         }
     }
-    return CPoint{left + 2, top + 2};
+    return CPoint{left + kPupilSize / 2, top + kPupilSize / 2};
 }
 
 // The open eyes with pupil images whose centres are at left and right.
 CSurface OpenWithPupils(const CEyesDlg& d, CPoint left, CPoint right) {
     CSurface s = d.m_bmOpen.Surface();
-    BitBlt(s, left.x - 2, left.y - 2, 5, 5, d.m_bmPupil.Surface(), 0, 0, SRCCOPY);
-    BitBlt(s, right.x - 2, right.y - 2, 5, 5, d.m_bmPupil.Surface(), 0, 0, SRCCOPY);
+    for (CPoint at : {left, right})
+        BitBlt(s, at.x - kPupilSize / 2, at.y - kPupilSize / 2, kPupilSize, kPupilSize, d.m_bmPupil.Surface(),
+               0, 0, SRCCOPY);
     return s;
 }
 
+// Where the pupil goes, and that the drawing puts it there: the same pure
+// function places the pupils of the drawing and of the end-to-end probe.
 TEST(DrawPupilToward, PlacesThePupilCentre) {
     struct Case {
         const char* why;
-        int32_t bx;  // 0: left eye (centre (8, 8)); 18: right eye (centre (26, 8))
+        int32_t bx;  // 0: left eye (centre (8, 8)); kRightEyeX: right eye (centre (26, 8))
         CPoint target;
         CPoint pupil;
     };
@@ -73,24 +77,26 @@ TEST(DrawPupilToward, PlacesThePupilCentre) {
         {"far below", 0, {8, 1000}, {8, 12}},
         {"far above", 0, {8, -1000}, {8, 4}},
         {"the middle, left eye", 0, {17, 9}, {12, 8}},
-        {"the middle, right eye", 18, {17, 9}, {22, 8}},
+        {"the middle, right eye", kRightEyeX, {17, 9}, {22, 8}},
         {"down right, left eye", 0, {108, 108}, {10, 10}},
-        {"down right, right eye", 18, {108, 108}, {28, 11}},
+        {"down right, right eye", kRightEyeX, {108, 108}, {28, 11}},
         // Offsets beyond 32 bits and squared lengths beyond 64 bits.
         {"largest target, left eye", 0, {kMax, kMax}, {10, 10}},
-        {"largest target, right eye", 18, {kMax, kMax}, {28, 10}},
+        {"largest target, right eye", kRightEyeX, {kMax, kMax}, {28, 10}},
         {"smallest target, left eye", 0, {kMin, kMin}, {6, 6}},
-        {"smallest target, right eye", 18, {kMin, kMin}, {24, 6}},
+        {"smallest target, right eye", kRightEyeX, {kMin, kMin}, {24, 6}},
         {"smallest x", 0, {kMin, 8}, {4, 8}},
         {"largest x", 0, {kMax, 8}, {12, 8}},
         {"smallest y", 0, {8, kMin}, {8, 4}},
-        {"largest y", 18, {26, kMax}, {26, 12}},
-        {"smallest x, largest y", 18, {kMin, kMax}, {24, 10}},
+        {"largest y", kRightEyeX, {26, kMax}, {26, 12}},
+        {"smallest x, largest y", kRightEyeX, {kMin, kMax}, {24, 10}},
         {"largest x, smallest y", 0, {kMax, kMin}, {10, 6}},
     };
     SimEyes eyes;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.why) + ": target " + Str(c.target));
+        const CPoint centre = c.bx == 0 ? kLeftEyeCentre : kRightEyeCentre;
+        EXPECT_EQ(PupilCentre(centre, c.target), c.pupil);
         CSurface drawn;
         eyes.InEyes([&](CEyesDlg& d) {
             Poison(d);
@@ -109,16 +115,16 @@ TEST(DrawPupilToward, PlacesThePupilCentre) {
 TEST(DrawPupilToward, StaysInsideTheEye) {
     SimEyes eyes;
     eyes.InEyes([](CEyesDlg& d) {
-        for (int32_t bx : {0, 18}) {
-            const int32_t cx = bx + 8, cy = 8;
+        for (int32_t bx : {0, kRightEyeX}) {
+            const int32_t cx = bx + kEyeCentreOffset, cy = kEyeCentreOffset;
             for (int32_t ty = -300; ty <= 300; ty += 7) {
                 for (int32_t tx = -300; tx <= 300; tx += 11) {
                     Poison(d);
                     d.DrawPupilToward(bx, 0, {tx, ty});
                     const auto p = DrawnPupil(d, d.Picture());
                     ASSERT_TRUE(p) << "target " << Str({tx, ty});
-                    EXPECT_LE(std::abs(p->x - cx), 4) << "target " << Str({tx, ty});
-                    EXPECT_LE(std::abs(p->y - cy), 4) << "target " << Str({tx, ty});
+                    EXPECT_LE(std::abs(p->x - cx), kPupilReach) << "target " << Str({tx, ty});
+                    EXPECT_LE(std::abs(p->y - cy), kPupilReach) << "target " << Str({tx, ty});
                     EXPECT_GE((p->x - cx) * (tx - cx), 0) << "target " << Str({tx, ty});
                     EXPECT_GE((p->y - cy) * (ty - cy), 0) << "target " << Str({tx, ty});
                 }
@@ -132,7 +138,7 @@ TEST(DrawPupil, DrawsTowardTheCursorPoint) {
     eyes.InEyes([](CEyesDlg& d) {
         d.m_ptCursor = {108, 108};
         Poison(d);
-        d.DrawPupil(18, 0);
+        d.DrawPupil(kRightEyeX, 0);
         EXPECT_EQ(DrawnPupil(d, d.Picture()), (CPoint{28, 11}));
         EXPECT_EQ(d.m_ptCursor, (CPoint{108, 108}));
     });
@@ -144,7 +150,7 @@ TEST(LookAt, TheFirstLookTowardTheOriginDrawsNothing) {
     eyes.InEyes([](CEyesDlg& d) {
         Poison(d);
         d.LookAt({0, 0});
-        EXPECT_EQ(d.Picture(), CSurface(35, 17, kPoison));
+        EXPECT_EQ(d.Picture(), CSurface(kEyesWidth, kEyesHeight, kPoison));
         EXPECT_EQ(s_ptLastLook, (CPoint{0, 0}));
     });
     EXPECT_EQ(eyes.Window().presents, shown);

@@ -27,20 +27,12 @@ using namespace std::string_literals;
 
 namespace {
 
-constexpr const char* kSettings = "C:\\Peepkin\\peepkin.ini";
-
 std::optional<std::string> Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-void Put(sim::World& w, const std::string& bytes) {
-    const std::string path = w.HostPath(kSettings);
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 struct Started {
@@ -53,7 +45,7 @@ struct Started {
 // the menu's command, quits, and returns the file as the program left it.
 std::optional<std::string> RunOnce(const std::optional<std::string>& file, Started& started) {
     SimEyes eyes([&](sim::World& w) {
-        if (file) Put(w, *file);
+        if (file) WriteSettings(w, *file);
     });
     eyes.InEyes([&](CEyesDlg& d) {
         started.look = d.m_nAppearance;
@@ -64,7 +56,7 @@ std::optional<std::string> RunOnce(const std::optional<std::string>& file, Start
     eyes.world.CloseWindowBySystem(eyes.EyesHandle());
     EXPECT_TRUE(eyes.world.MessageBoxes().empty());
     EXPECT_EQ(eyes.world.FindProcess(eyes.pid)->exitStatus, 0);
-    return Slurp(eyes.world.HostPath(kSettings));
+    return Slurp(SettingsHostPath(eyes.world));
 }
 
 constexpr CRect kUnmoved{0, 0, 35, 17};
@@ -207,7 +199,7 @@ const std::string kBefore = "[PEEPKIN]\r\nAPPEARANCE=2\r\nGOACTIVE=0\r\nPOS=100 
 // and a quit, shows nothing and ends normally; the file is as it was.
 std::string RunOnUnwritable(const std::function<void(sim::World&)>& lock) {
     SimEyes eyes([&](sim::World& w) {
-        Put(w, kBefore);
+        WriteSettings(w, kBefore);
         lock(w);
     });
     std::string problems;
@@ -220,8 +212,8 @@ std::string RunOnUnwritable(const std::function<void(sim::World&)>& lock) {
     eyes.world.CloseWindowBySystem(eyes.EyesHandle());
     if (!eyes.world.MessageBoxes().empty()) problems += "a message box; ";
     if (eyes.world.FindProcess(eyes.pid)->exitStatus != 0) problems += "exit status; ";
-    if (Slurp(eyes.world.HostPath(kSettings)) != kBefore) problems += "the file changed; ";
-    const std::string dir = fs::path(eyes.world.HostPath(kSettings)).parent_path();
+    if (Slurp(SettingsHostPath(eyes.world)) != kBefore) problems += "the file changed; ";
+    const std::string dir = fs::path(SettingsHostPath(eyes.world)).parent_path();
     chmod(dir.c_str(), 0755);  // so that the world can clean up
     return problems;
 }
@@ -232,7 +224,7 @@ TEST(SettingsFile, ReadOnlyFolder) {
     EXPECT_EQ(InChild(
                   [] {
                       return RunOnUnwritable([](sim::World& w) {
-                          const std::string dir = fs::path(w.HostPath(kSettings)).parent_path();
+                          const std::string dir = fs::path(SettingsHostPath(w)).parent_path();
                           chmod(dir.c_str(), 0555);
                       });
                   },
@@ -261,7 +253,7 @@ TEST(SettingsFile, FileThatCannotBeReplaced) {
 // Something else than a file where the file should be: read as missing, never
 // written, and nothing is reported.
 TEST(SettingsFile, FolderInThePlaceOfTheFile) {
-    SimEyes eyes([](sim::World& w) { fs::create_directories(w.HostPath(kSettings)); });
+    SimEyes eyes([](sim::World& w) { fs::create_directories(SettingsHostPath(w)); });
     eyes.InEyes([](CEyesDlg& d) {
         EXPECT_EQ(d.m_nAppearance, 4);
         EXPECT_EQ(d.m_bGoActive, 1);
@@ -269,21 +261,21 @@ TEST(SettingsFile, FolderInThePlaceOfTheFile) {
     });
     eyes.world.CloseWindowBySystem(eyes.EyesHandle());
     EXPECT_TRUE(eyes.world.MessageBoxes().empty());
-    EXPECT_TRUE(fs::is_directory(eyes.world.HostPath(kSettings)));
+    EXPECT_TRUE(fs::is_directory(SettingsHostPath(eyes.world)));
 }
 
 // As root a read-only folder stops nothing: the file is written as usual.
 TEST(SettingsFile, ReadOnlyFolderAsRoot) {
     if (geteuid() != 0) GTEST_SKIP() << "only root writes into read-only folders";
     SimEyes eyes([](sim::World& w) {
-        Put(w, kBefore);
-        chmod(fs::path(w.HostPath(kSettings)).parent_path().c_str(), 0555);
+        WriteSettings(w, kBefore);
+        chmod(fs::path(SettingsHostPath(w)).parent_path().c_str(), 0555);
     });
     eyes.InEyes([](CEyesDlg& d) { d.SendMessage(WM_COMMAND, ID_LOOK_STAR); });
     eyes.world.CloseWindowBySystem(eyes.EyesHandle());
-    EXPECT_EQ(Slurp(eyes.world.HostPath(kSettings)),
+    EXPECT_EQ(Slurp(SettingsHostPath(eyes.world)),
               "[PEEPKIN]\r\nAPPEARANCE=1\r\nGOACTIVE=0\r\nPOS=100 50\n\r\nCALLBY=App\r\n[Other]\r\nK=V\r\n");
-    chmod(fs::path(eyes.world.HostPath(kSettings)).parent_path().c_str(), 0755);
+    chmod(fs::path(SettingsHostPath(eyes.world)).parent_path().c_str(), 0755);
 }
 
 // The executable's path as the system hands it over, through a buffer that may
