@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
@@ -241,26 +242,154 @@ public:
         m_world.SetWindowNamer(&ProgramWindowName);
     }
 
-    void Run(const std::vector<std::string>& lines) {
-        for (m_index = 0; m_index < lines.size(); ++m_index) {
-            m_line = static_cast<int>(m_index + 1);
-            const std::vector<std::string> t = Tokenize(lines[m_index]);
+    void Run(const std::vector<std::string>& text) {
+        std::vector<Line> lines;
+        for (size_t i = 0; i < text.size(); ++i) lines.push_back({text[i], static_cast<int>(i + 1)});
+        RunLines(lines);
+        if (m_recording) StopRecording();
+    }
+
+    int LineNumber() const { return m_line; }
+    // Where a problem inside a table's block comes from.
+    std::string RowNote() const {
+        return m_rowLine != 0 ? " (the row on line " + std::to_string(m_rowLine) + ")" : std::string();
+    }
+
+private:
+    using Handler = void (Runner::*)(const std::vector<std::string>&);
+
+    // A line of the file, or of a table's block with a row's cells put in.
+    struct Line {
+        std::string text;
+        int number;
+    };
+
+    void RunLines(const std::vector<Line>& lines) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            m_line = lines[i].number;
+            const std::vector<std::string> t = Tokenize(lines[i].text);
             if (t.empty()) continue;
             if (t[0] == "settings") {
-                ReadBlock(lines, t);
+                ReadBlock(lines, i, t);
+                continue;
+            }
+            if (t[0] == "for") {
+                RunTable(lines, i, t);
                 continue;
             }
             auto it = Commands().find(t[0]);
             if (it == Commands().end()) Bad("unknown command '" + t[0] + "'");
             (this->*(it->second))(t);
         }
-        if (m_recording) StopRecording();
     }
 
-    int Line() const { return m_line; }
+    // --- Tables: one block for each row ---
+    static std::string Trimmed(const std::string& s) {
+        const size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+        return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+    }
+    static bool IsName(const std::string& s) {
+        if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+        return std::all_of(s.begin(), s.end(),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    }
 
-private:
-    using Handler = void (Runner::*)(const std::vector<std::string>&);
+    // A line that holds only the word (and maybe a comment).
+    static bool IsWord(const Line& line, const char* word) {
+        const std::vector<std::string> t = Tokenize(line.text);
+        return t.size() == 1 && t[0] == word;
+    }
+
+    // "| cell | cell |", then blanks or a comment. A cell is the text between two
+    // bars without the blanks around it; in double quotes, exactly the text
+    // between them (a bar there is a bar).
+    static std::vector<std::string> Cells(const std::string& text) {
+        const std::string row = Trimmed(text);
+        if (row.empty() || row[0] != '|') Bad("a table row starts with |");
+        std::vector<std::string> cells;
+        std::string cell;
+        bool quoted = false;
+        size_t i = 1;
+        for (; i < row.size(); ++i) {
+            if (row[i] == '"') quoted = !quoted;
+            if (row[i] != '|' || quoted) {
+                cell += row[i];
+                continue;
+            }
+            std::string value = Trimmed(cell);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            cells.push_back(value);
+            cell.clear();
+        }
+        if (quoted) Bad("unterminated quote");
+        const std::string rest = Trimmed(cell);
+        if (!rest.empty() && rest[0] != '#') Bad("a table row ends with |");
+        return cells;
+    }
+
+    // The line with each {NAME} of a column replaced by the row's cell.
+    static std::string WithCells(const std::string& text, const std::vector<std::string>& names,
+                                 const std::vector<std::string>& cells) {
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const size_t close = text[i] == '{' ? text.find('}', i) : std::string::npos;
+            const std::string name =
+                close != std::string::npos ? text.substr(i + 1, close - i - 1) : std::string();
+            if (!IsName(name)) {
+                out += text[i];
+                continue;
+            }
+            const auto column = std::find(names.begin(), names.end(), name);
+            if (column == names.end()) Bad("no column named " + name);
+            out += cells[static_cast<size_t>(column - names.begin())];
+            i = close;
+        }
+        return out;
+    }
+
+    // for NAME...   then rows "| cell | cell |", then do, the block, done: the block
+    // runs once for each row, with {NAME} standing for the row's cell.
+    void RunTable(const std::vector<Line>& lines, size_t& i, const std::vector<std::string>& t) {
+        if (m_rowLine != 0) Bad("a table inside a table's block");
+        if (t.size() < 2) Bad("usage: for NAME... (then rows, do, the block, done)");
+        const std::vector<std::string> names(t.begin() + 1, t.end());
+        for (const std::string& name : names)
+            if (!IsName(name)) Bad("not a column name: '" + name + "'");
+        std::vector<std::pair<int, std::vector<std::string>>> rows;
+        for (++i;; ++i) {
+            if (i >= lines.size()) Bad("table without do");
+            m_line = lines[i].number;
+            if (IsWord(lines[i], "do")) break;
+            const std::string text = Trimmed(lines[i].text);
+            if (text.empty() || text[0] == '#') continue;
+            std::vector<std::string> cells = Cells(text);
+            if (cells.size() != names.size())
+                Bad("the row has " + std::to_string(cells.size()) + " cells for " +
+                    std::to_string(names.size()) + " columns");
+            rows.emplace_back(lines[i].number, std::move(cells));
+        }
+        const int doLine = lines[i].number;
+        std::vector<Line> block;
+        for (++i;; ++i) {
+            if (i >= lines.size()) {
+                m_line = doLine;
+                Bad("do without done");
+            }
+            if (IsWord(lines[i], "done")) break;
+            block.push_back(lines[i]);
+        }
+        for (const auto& [rowLine, cells] : rows) {
+            std::vector<Line> expanded;
+            for (const Line& line : block) {
+                m_line = line.number;
+                m_rowLine = rowLine;
+                expanded.push_back({WithCells(line.text, names, cells), line.number});
+            }
+            RunLines(expanded);
+        }
+        m_rowLine = 0;
+    }
 
     static const std::map<std::string, Handler>& Commands() {
         static const std::map<std::string, Handler> commands{
@@ -347,15 +476,15 @@ private:
     }
 
     // settings ... end: the file's lines, each with escapes, each ended by a line feed.
-    void ReadBlock(const std::vector<std::string>& lines, const std::vector<std::string>& t) {
+    void ReadBlock(const std::vector<Line>& lines, size_t& i, const std::vector<std::string>& t) {
         Need(t, 1, 1, "settings (then the file's lines, then end)");
         std::string bytes;
-        for (++m_index; m_index < lines.size(); ++m_index) {
-            if (lines[m_index] == "end") {
+        for (++i; i < lines.size(); ++i) {
+            if (lines[i].text == "end") {
                 WriteSettings(bytes);
                 return;
             }
-            bytes += Unescape(lines[m_index]) + "\n";
+            bytes += Unescape(lines[i].text) + "\n";
         }
         Bad("settings block without end");
     }
@@ -983,8 +1112,8 @@ private:
     std::string m_file;
     std::ostream& m_out;
     sim::World m_world;
-    size_t m_index = 0;
     int m_line = 0;
+    int m_rowLine = 0;  // the row whose cells the lines now running hold; 0 outside a table
     int m_target = 0;
     int m_first = 0;
 };
@@ -1003,8 +1132,9 @@ ScenarioResult RunScenario(const std::string& file, const std::string& text, std
     try {
         runner.Run(lines);
     } catch (const Problem& p) {
-        err << file << ":" << runner.Line() << ": "
-            << (p.kind == ScenarioResult::Failed ? "failed: " : "error: ") << p.message << "\n";
+        err << file << ":" << runner.LineNumber() << ": "
+            << (p.kind == ScenarioResult::Failed ? "failed: " : "error: ") << p.message << runner.RowNote()
+            << "\n";
         return p.kind;
     }
     return ScenarioResult::Passed;
