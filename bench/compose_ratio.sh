@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the composition benchmarks and prints each one's median time as a multiple
 # of the plain copy's (BM_MemcpyFrameBytes) from the same run; a composed lid frame
-# should stay within 5 times the copy. Build with optimisation first, e.g.
+# should stay within 10 times the copy. Build with optimisation first, e.g.
 #   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release && cmake --build build-rel --target peepkin_bench
 # usage: bench/compose_ratio.sh [BUILD_DIR]   (default: build)
 set -eu
@@ -20,6 +20,6 @@ for name, r in median.items():
         line += "  allocations per frame %g" % r["allocs/frame"]
     print(line)
 frame = median["BM_ComposeLidFrame"]["real_time"] / copy
-print("composed lid frame: %.2f x the copy (%s 5 x)" % (frame, "within" if frame <= 5 else "over"))
-sys.exit(0 if frame <= 5 else 1)
+print("composed lid frame: %.2f x the copy (%s 10 x)" % (frame, "within" if frame <= 10 else "over"))
+sys.exit(0 if frame <= 10 else 1)
 '

@@ -1,52 +1,24 @@
 #include "platform/framework/surface.h"
 
-#include <cstring>
-
 #include "platform/framework/messages.h"
 
 namespace {
 
-// One run of n pixels, in vectors of four where the compiler has vector types (so
-// the work is whole-word bit operations at any optimisation level), two vectors a
-// step, then the rest one by one.
+// Calls op(d, s) for every pixel of the rectangle, row by row; whole rows of two
+// surfaces of the same width lie back to back and go as one.
 template <typename Op>
-void CombineRun(uint32_t* d, const uint32_t* s, size_t n, Op op) {
-    size_t i = 0;
-#if defined(__GNUC__)
-    typedef uint32_t Quad __attribute__((vector_size(16)));
-    for (; i + 8 <= n; i += 8) {
-        Quad a, b, c, e;
-        std::memcpy(&a, s + i, sizeof a);
-        std::memcpy(&c, s + i + 4, sizeof c);
-        std::memcpy(&b, d + i, sizeof b);
-        std::memcpy(&e, d + i + 4, sizeof e);
-        b = op(a, b);
-        e = op(c, e);
-        std::memcpy(d + i, &b, sizeof b);
-        std::memcpy(d + i + 4, &e, sizeof e);
-    }
-    for (; i + 4 <= n; i += 4) {
-        Quad a, b;
-        std::memcpy(&a, s + i, sizeof a);
-        std::memcpy(&b, d + i, sizeof b);
-        b = op(a, b);
-        std::memcpy(d + i, &b, sizeof b);
-    }
-#endif
-    for (; i < n; ++i) d[i] = op(s[i], d[i]);
-}
-
-// Calls run(d, s, n) for each row of the rectangle; whole rows of two surfaces of
-// the same width lie back to back in memory and make a single run.
-template <typename Run>
-void ForEachRun(CSurface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const CSurface& src, int32_t sx,
-                int32_t sy, Run run) {
+void Combine(CSurface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const CSurface& src, int32_t sx,
+             int32_t sy, Op op) {
+    size_t n = static_cast<size_t>(w);
     if (x == 0 && sx == 0 && w == dst.Width() && w == src.Width()) {
-        run(dst.Row(y), src.Row(sy), static_cast<size_t>(w) * static_cast<size_t>(h));
-        return;
+        n *= static_cast<size_t>(h);
+        h = 1;
     }
-    for (int32_t row = 0; row < h; ++row)
-        run(dst.Row(y + row) + x, src.Row(sy + row) + sx, static_cast<size_t>(w));
+    for (int32_t row = 0; row < h; ++row) {
+        uint32_t* d = dst.Row(y + row) + x;
+        const uint32_t* s = src.Row(sy + row) + sx;
+        for (size_t i = 0; i < n; ++i) d[i] = op(d[i], s[i]);
+    }
 }
 
 }  // namespace
@@ -74,23 +46,12 @@ BOOL BitBlt(CSurface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const CSu
     const auto X = static_cast<int32_t>(x0), Y = static_cast<int32_t>(y0);
     const auto SX = static_cast<int32_t>(sx0), SY = static_cast<int32_t>(sy0);
     const auto W = static_cast<int32_t>(w0), H = static_cast<int32_t>(h0);
-    if (rop == SRCCOPY) {
-        // Short runs (a pupil's rows) cost less as words than as library calls.
-        ForEachRun(dst, X, Y, W, H, src, SX, SY, [](uint32_t* d, const uint32_t* s, size_t n) {
-            if (n >= 64) {
-                std::memmove(d, s, n * sizeof *d);
-            } else {
-                CombineRun(d, s, n, [](auto sp, auto) { return sp; });
-            }
-        });
-    } else if (rop == MERGEPAINT) {
-        ForEachRun(dst, X, Y, W, H, src, SX, SY, [](uint32_t* d, const uint32_t* s, size_t n) {
-            CombineRun(d, s, n, [](auto sp, auto dp) { return (~sp | dp) & 0x00FFFFFFu; });
-        });
-    } else {
-        ForEachRun(dst, X, Y, W, H, src, SX, SY, [](uint32_t* d, const uint32_t* s, size_t n) {
-            CombineRun(d, s, n, [](auto sp, auto dp) { return sp ^ dp; });
-        });
-    }
+    // Whole words at once: each 8-bit channel is combined bit by bit.
+    if (rop == SRCCOPY)
+        Combine(dst, X, Y, W, H, src, SX, SY, [](uint32_t, uint32_t s) { return s; });
+    else if (rop == MERGEPAINT)
+        Combine(dst, X, Y, W, H, src, SX, SY, [](uint32_t d, uint32_t s) { return (~s | d) & 0x00FFFFFFu; });
+    else
+        Combine(dst, X, Y, W, H, src, SX, SY, [](uint32_t d, uint32_t s) { return s ^ d; });
     return TRUE;
 }
