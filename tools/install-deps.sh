@@ -4,11 +4,17 @@
 #   tools/install-deps.sh test   that, plus everything the tests use
 set -euo pipefail
 
-run_packages=(cmake g++ make pkg-config libfltk1.3-dev libx11-dev libxext-dev libxtst-dev libsm-dev
+# The build (the program, the scenario runner and its pictures) and the font of
+# the Japanese menu.
+run_packages=(cmake g++ make libfltk1.3-dev libx11-dev libxext-dev libxtst-dev libsm-dev
   libpng-dev libgif-dev fonts-vlgothic)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb openbox tint2 xdotool
-  x11-utils x11-apps imagemagick g++-mingw-w64-x86-64 wine wine64 xauth valgrind desktop-file-utils man-db
-  dpkg-dev file)
+# The unit tests and benchmarks; the fuzzer (clang); the X11 suite's desktop
+# (xvfb, openbox, tint2) and tools (xdotool; xprop and xdpyinfo from x11-utils;
+# xlogo and, for the benchmark, xeyes from x11-apps); the Windows build and its
+# suite; the package suite (desktop-file-validate, man, and what cpack needs to
+# find the package's dependencies).
+test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb openbox tint2 xdotool
+  x11-utils x11-apps g++-mingw-w64-x86-64 wine wine64 desktop-file-utils man-db dpkg-dev file)
 
 wanted=("${run_packages[@]}")
 [ "${1:-run}" = test ] && wanted+=("${test_packages[@]}")
