@@ -26,8 +26,6 @@ const Gaze kMiddle{"middle", {17, 9}, {12, 8}, {22, 8}};
 const Gaze kUp{"up", {8, -1000}, {8, 4}, {26, 4}};
 const Gaze kDown{"down", {8, 1000}, {8, 12}, {26, 12}};
 
-CSurface Load(int id) { return ProgramImage(id); }
-
 std::string Str(CPoint p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 
 // Closing frame n (DrawCloseFrame) or opening frame n (DrawOpenFrame) toward a
@@ -57,12 +55,12 @@ CSurface Opening(CEyesDlg& d, int32_t n, CPoint cursor) {
 // elsewhere; the shut frame is D XOR L.
 CSurface Worked(const CLookImages& look, int k, const Gaze& gaze) {
     const int frameId = k == 0 ? look.open : k == 4 ? look.shut : look.frames[k - 1];
-    const CSurface frame = Load(frameId), pupil = Load(look.pupil);
+    const CSurface frame = ProgramImage(frameId), pupil = ProgramImage(look.pupil);
     CSurface picture(kEyesWidth, kEyesHeight);  // the window's rows: image 199 has one more
     for (int32_t y = 0; y < kEyesHeight; ++y)
         for (int32_t x = 0; x < kEyesWidth; ++x) picture.SetPixel(x, y, frame.Pixel(x, y));
     if (k == 4) {
-        const CSurface lid = Load(look.lidShut);
+        const CSurface lid = ProgramImage(look.lidShut);
         for (int32_t y = 0; y < kEyesHeight; ++y)
             for (int32_t x = 0; x < kEyesWidth; ++x)
                 picture.SetPixel(x, y, picture.Pixel(x, y) ^ lid.Pixel(x, y));
@@ -74,7 +72,7 @@ CSurface Worked(const CLookImages& look, int k, const Gaze& gaze) {
                 picture.SetPixel(c.x - kPupilSize / 2 + x, c.y - kPupilSize / 2 + y, pupil.Pixel(x, y));
     }
     if (k == 0) return picture;
-    const CSurface mask = Load(kLidMasks[k - 1]), lid = Load(look.lids[k - 1]);
+    const CSurface mask = ProgramImage(kLidMasks[k - 1]), lid = ProgramImage(look.lids[k - 1]);
     for (int32_t y = 0; y < kEyesHeight; ++y) {
         for (int32_t x = 0; x < kEyesWidth; ++x) {
             const uint32_t dv = picture.Pixel(x, y);
@@ -187,7 +185,7 @@ TEST(LidFrames, TheShutFrameHasNoPupils) {
             for (const Gaze& gaze : {kUp, kDown}) EXPECT_EQ(Closing(d, 4, gaze.cursor), shut) << gaze.name;
             // Black overlays: the shut eyes are the shut frame unchanged.
             if (look.images.lidShut == 172) {
-                EXPECT_EQ(shut, Load(look.images.shut));
+                EXPECT_EQ(shut, ProgramImage(look.images.shut));
             }
             // Every other frame shows the pupils, which follow the cursor.
             for (int k = 0; k <= 3; ++k)

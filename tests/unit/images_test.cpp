@@ -97,12 +97,10 @@ std::string Where(int id, int32_t x, int32_t y) {
     return "image " + std::to_string(id) + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
-CSurface Load(int id) { return ProgramImage(id); }
-
 // Colours the lid shows: the complement of each pixel inside the lid, by position.
 std::map<std::pair<int32_t, int32_t>, uint32_t> ShownColours(int id, const CPixelSet& lid) {
     std::map<std::pair<int32_t, int32_t>, uint32_t> shown;
-    const CSurface overlay = Load(id);
+    const CSurface overlay = ProgramImage(id);
     for (int32_t y = 0; y < kHeight; ++y) {
         for (int32_t x = 0; x < kWidth; ++x) {
             if (lid.Has(x, y)) shown[{x, y}] = Complement(overlay.Pixel(x, y));
@@ -218,7 +216,7 @@ TEST(FrameImages, InkFollowsTheOutlineLidEdgesAndCrease) {
         {196, {&kOutline, &kCrease}, kWhite, kBlack, 16, kBlack, 0},
     };
     for (const Case& c : cases) {
-        const CSurface image = Load(c.id);
+        const CSurface image = ProgramImage(c.id);
         int sideGreys[2] = {0, 0};
         for (int32_t y = 0; y < image.Height(); ++y) {
             for (int32_t x = 0; x < image.Width(); ++x) {
@@ -248,7 +246,7 @@ TEST(FrameImages, InkFollowsTheOutlineLidEdgesAndCrease) {
 TEST(LidMasks, NearBlackExactlyOnTheirLid) {
     const std::pair<int, CPixelSet> cases[] = {{129, {&kLid1}}, {132, {&kLid2}}, {134, {&kLid3}}};
     for (const auto& [id, lid] : cases) {
-        const CSurface mask = Load(id);
+        const CSurface mask = ProgramImage(id);
         for (int32_t y = 0; y < kHeight; ++y) {
             for (int32_t x = 0; x < kWidth; ++x) {
                 EXPECT_EQ(mask.Pixel(x, y), lid.Has(x, y) ? Grey(4) : Grey(252)) << Where(id, x, y);
@@ -281,7 +279,7 @@ TEST(LidOverlays, BlackOutsideTheirLidAndTheLookColoursInside) {
         {172, {}, {}},
     };
     for (const Case& c : cases) {
-        const CSurface overlay = Load(c.id);
+        const CSurface overlay = ProgramImage(c.id);
         for (int32_t y = 0; y < kHeight; ++y) {
             for (int32_t x = 0; x < kWidth; ++x) {
                 const uint32_t p = overlay.Pixel(x, y);
@@ -300,10 +298,10 @@ TEST(LidOverlays, BlackOutsideTheirLidAndTheLookColoursInside) {
 TEST(LidOverlays, FramesShowTheirPartOfTheShutLid) {
     for (Appearance look : {StarryNight, Star}) {
         const std::array<int, 3>& frameIds = kLooks[look].images.lids;
-        const CSurface shut = Load(kLooks[look].images.lidShut);
+        const CSurface shut = ProgramImage(kLooks[look].images.lidShut);
         for (size_t k = 0; k < frameIds.size(); ++k) {
             const CPixelSet lid{kLids[k]};
-            const CSurface overlay = Load(frameIds[k]);
+            const CSurface overlay = ProgramImage(frameIds[k]);
             for (int32_t y = 0; y < kHeight; ++y) {
                 for (int32_t x = 0; x < kWidth; ++x) {
                     if (!lid.Has(x, y)) continue;
@@ -333,8 +331,8 @@ TEST(StarryNightLid, DarkRimYellowStarAndSmallColouredStars) {
 
     // The small stars: plus-shaped groups of up to five pixels, every colour used,
     // not in the same places in the two eyes, and some of them in frame 3 already.
-    const CSurface shut = Load(181);
-    const CSurface frame3 = Load(180);
+    const CSurface shut = ProgramImage(181);
+    const CSurface frame3 = ProgramImage(180);
     int inFrame3 = 0;
     PointSet left, right;
     for (uint32_t colour : {kGreen, kMagenta, kCyan, kRed}) {
@@ -356,7 +354,7 @@ TEST(StarryNightLid, DarkRimYellowStarAndSmallColouredStars) {
 }
 
 TEST(StarLid, BigStarRisesAsTheLidComesDown) {
-    const auto star = PixelsOf(Load(184), Complement(kYellow));
+    const auto star = PixelsOf(ProgramImage(184), Complement(kYellow));
     EXPECT_EQ(star[0], star[1]);
     ASSERT_FALSE(star[0].empty());
     int32_t top = kHeight, bottom = -1;
@@ -370,10 +368,10 @@ TEST(StarLid, BigStarRisesAsTheLidComesDown) {
     EXPECT_TRUE(star[0].count({8, 8}));  // it fills the middle of the eye
 
     const PointSet topPoint = {{8, 4}};
-    const auto frame2 = PixelsOf(Load(187), Complement(kYellow));
+    const auto frame2 = PixelsOf(ProgramImage(187), Complement(kYellow));
     EXPECT_EQ(frame2[0], topPoint);
     EXPECT_EQ(frame2[1], topPoint);
-    for (const auto& eye : PixelsOf(Load(185), Complement(kYellow))) {
+    for (const auto& eye : PixelsOf(ProgramImage(185), Complement(kYellow))) {
         int32_t lowest = -1;
         for (const auto& p : eye) lowest = std::max(lowest, p.second);
         EXPECT_EQ(lowest, 10);
@@ -417,7 +415,7 @@ TEST(Pupils, WhiteCornersAroundTheirDisc) {
          {{'.', kWhite}, {'p', Rgb(128, 0, 128)}, {'m', kMagenta}}},
     };
     for (const Case& c : cases) {
-        const CSurface pupil = Load(c.id);
+        const CSurface pupil = ProgramImage(c.id);
         for (int32_t y = 0; y < 5; ++y) {
             for (int32_t x = 0; x < 5; ++x)
                 EXPECT_EQ(pupil.Pixel(x, y), c.colours.at(c.rows[y][x])) << Where(c.id, x, y);
@@ -439,11 +437,11 @@ TEST(LidComposition, EachLookShowsItsLidOverTheFrame) {
         // These two looks have white lids; the others show their overlays' colours.
         const bool whiteLid = look.look == Monochrome || look.look == PinkSnow;
         for (size_t k = 0; k < 4; ++k) {
-            const CSurface frame = Load(frames[k]);
-            const CSurface overlay = Load(lids[k]);
+            const CSurface frame = ProgramImage(frames[k]);
+            const CSurface overlay = ProgramImage(lids[k]);
             CSurface picture(kWidth, kHeight);
             BitBlt(picture, 0, 0, kWidth, kHeight, frame, 0, 0, SRCCOPY);
-            if (k < 3) BitBlt(picture, 0, 0, kWidth, kHeight, Load(kLidMasks[k]), 0, 0, MERGEPAINT);
+            if (k < 3) BitBlt(picture, 0, 0, kWidth, kHeight, ProgramImage(kLidMasks[k]), 0, 0, MERGEPAINT);
             BitBlt(picture, 0, 0, kWidth, kHeight, overlay, 0, 0, SRCINVERT);
             const CPixelSet lid{kLids[k]};
             for (int32_t y = 0; y < kHeight; ++y) {
