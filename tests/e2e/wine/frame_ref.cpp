@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "eyes/eyesconst.h"
 #include "tests/support/sim_eyes.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool ReadFindings(const char* path, CProbeFindings& out) {
             out.frames.push_back(std::move(frame));
         }
     }
-    return out.rect.Width() == 35 && out.rect.Height() == 17;
+    return out.rect.Width() == kEyesWidth && out.rect.Height() == kEyesHeight;
 }
 
 }  // namespace
@@ -75,9 +76,9 @@ int main(int argc, char** argv) {
     const CPixelMask shape = eyes.Window().shape.value_or(CPixelMask{});
 
     int failures = 0;
-    for (int32_t y = 0; y < 17; ++y) {
+    for (int32_t y = 0; y < kEyesHeight; ++y) {
         std::string row;
-        for (int32_t x = 0; x < 35; ++x) row += shape.Contains(x, y) ? '#' : '.';
+        for (int32_t x = 0; x < kEyesWidth; ++x) row += shape.Contains(x, y) ? '#' : '.';
         if (static_cast<size_t>(y) >= found.mask.size() || found.mask[static_cast<size_t>(y)] != row) {
             std::printf(
                 "shape row %d: window has %s, the program's shape is %s\n", y,
@@ -90,11 +91,11 @@ int main(int argc, char** argv) {
     // Every frame read back between two blinks shows the open eyes.
     int matching = 0, outsideWrong = 0;
     for (const std::vector<uint32_t>& frame : found.frames) {
-        if (frame.size() != 35 * 17) continue;
+        if (frame.size() != kEyesWidth * kEyesHeight) continue;
         bool inside = true;
-        for (int32_t y = 0; y < 17; ++y) {
-            for (int32_t x = 0; x < 35; ++x) {
-                const uint32_t got = frame[static_cast<size_t>(y * 35 + x)];
+        for (int32_t y = 0; y < kEyesHeight; ++y) {
+            for (int32_t x = 0; x < kEyesWidth; ++x) {
+                const uint32_t got = frame[static_cast<size_t>(y * kEyesWidth + x)];
                 if (shape.Contains(x, y)) {
                     inside = inside && got == picture.Pixel(x, y);
                 } else if (got != found.background) {
@@ -109,11 +110,12 @@ int main(int argc, char** argv) {
     if (matching == 0 || outsideWrong != 0) ++failures;
     if (matching == 0 && !found.frames.empty()) {
         const std::vector<uint32_t>& frame = found.frames.back();
-        for (int32_t y = 0; y < 17 && frame.size() == 35 * 17; ++y)
-            for (int32_t x = 0; x < 35; ++x)
-                if (shape.Contains(x, y) && frame[static_cast<size_t>(y * 35 + x)] != picture.Pixel(x, y))
+        for (int32_t y = 0; y < kEyesHeight && frame.size() == kEyesWidth * kEyesHeight; ++y)
+            for (int32_t x = 0; x < kEyesWidth; ++x)
+                if (shape.Contains(x, y) &&
+                    frame[static_cast<size_t>(y * kEyesWidth + x)] != picture.Pixel(x, y))
                     std::printf("  (%d,%d): screen %06x, composed %06x\n", x, y,
-                                frame[static_cast<size_t>(y * 35 + x)], picture.Pixel(x, y));
+                                frame[static_cast<size_t>(y * kEyesWidth + x)], picture.Pixel(x, y));
     }
     return failures == 0 ? 0 : 1;
 }
