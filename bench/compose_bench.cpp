@@ -61,7 +61,7 @@ void BM_ComposeLidFrame(benchmark::State& state) {
         d.m_nCloseFrame = 2;
         d.m_ptCursor = {30, 2};
         const uint64_t before = g_allocations.load(std::memory_order_relaxed);
-        for (auto _ : state) {
+        for ([[maybe_unused]] auto _ : state) {
             d.DrawCloseFrame(0, 0);
             benchmark::DoNotOptimize(d.Picture().Row(0));
             benchmark::ClobberMemory();
@@ -81,7 +81,7 @@ void BM_AnimateTickOpen(benchmark::State& state) {
         d.m_bMoved = 1;
         d.m_ptCursor = {30, 2};
         const uint64_t before = g_allocations.load(std::memory_order_relaxed);
-        for (auto _ : state) {
+        for ([[maybe_unused]] auto _ : state) {
             d.m_nBlinkTick = 30;
             d.AnimateTick();
             benchmark::DoNotOptimize(d.Picture().Row(0));
@@ -98,7 +98,7 @@ void BM_RawLidFrameBlits(benchmark::State& state) {
     const CSurface pupil = ProgramImage(151);
     CSurface picture(kWidth, kHeight), shown(kWidth, kHeight);
     const uint64_t before = g_allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         BitBlt(picture, 0, 0, kWidth, kHeight, frame, 0, 0, SRCCOPY);
         BitBlt(picture, 9, 4, 5, 5, pupil, 0, 0, SRCCOPY);
         BitBlt(picture, 27, 4, 5, 5, pupil, 0, 0, SRCCOPY);
@@ -116,7 +116,7 @@ BENCHMARK(BM_RawLidFrameBlits);
 // The yardstick: one memcpy of as many bytes as the frame's four operations write.
 void BM_MemcpyFrameBytes(benchmark::State& state) {
     std::vector<unsigned char> from(kFrameBytes, 0x5A), to(kFrameBytes);
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(from.data());
         std::memcpy(to.data(), from.data(), kFrameBytes);
         benchmark::DoNotOptimize(to.data());
