@@ -1,5 +1,6 @@
 #include "platform/sim/simworld.h"
 
+#include <sched.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -23,6 +24,16 @@ uint32_t ToId(HWND h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>
 
 bool SameClass(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
+// Whether this process may run on one processor only (taskset, a small machine).
+bool OneProcessor() {
+    static const bool one = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) == 1;
+    }();
+    return one;
+}
+
 // Dialog units to pixels with the simulated dialog font.
 constexpr int32_t kBaseUnitX = 6;
 constexpr int32_t kBaseUnitY = 13;
@@ -30,6 +41,21 @@ constexpr int32_t kDialogFrame = 4;  // modal frame and static edge, each side
 constexpr int32_t kCaptionHeight = 18;
 
 }  // namespace
+
+void Turn::Give() {
+    if (OneProcessor())
+        m_given.store(true, std::memory_order_release);
+    else
+        m_wake.release();
+}
+
+void Turn::Take() {
+    if (!OneProcessor()) {
+        m_wake.acquire();
+        return;
+    }
+    while (!m_given.exchange(false, std::memory_order_acquire)) sched_yield();
+}
 
 // What one program sees of the world: the CDesktop of its thread.
 class ProcessDesktop : public CQueuedDesktop {
@@ -524,7 +550,7 @@ Process* World::FindProcess(int pid) {
 }
 
 void World::ThreadMain(Process* p) {
-    p->turn.acquire();
+    p->turn.Take();
     int status = 0;
     try {
         status = AfxWinMain(*p->desktop, p->cmdLine);
@@ -539,7 +565,7 @@ void World::ThreadMain(Process* p) {
     // The last touch of the world by this thread: the driver may go on (and end
     // the world after joining this thread) as soon as it has the turn.
     m_running = 0;
-    m_driverTurn.release();
+    m_driverTurn.Give();
 }
 
 // The process is gone: its windows, its capture and its named objects with it.
@@ -558,14 +584,14 @@ void World::EndProcess(Process& p) {
 void World::RunProcess(Process& p) {
     if (p.exited) return;
     m_running = p.pid;
-    p.turn.release();
-    m_driverTurn.acquire();
+    p.turn.Give();
+    m_driverTurn.Take();
 }
 
 void World::YieldToDriver(Process& p) {
     m_running = 0;
-    m_driverTurn.release();
-    p.turn.acquire();
+    m_driverTurn.Give();
+    p.turn.Take();
 }
 
 void World::CallInProcess(int pid, const std::function<void()>& fn) {

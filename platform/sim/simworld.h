@@ -8,6 +8,7 @@
 // between turns.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -74,6 +75,21 @@ struct ProcessExit {
 
 class World;
 
+// The turn of one thread: a holder gives it, the thread it belongs to takes it.
+// With a processor for each thread, the taker sleeps on a semaphore until it is
+// given. With one processor a sleeper must be woken by the kernel each time; the
+// taker yields the processor instead, so the kernel runs the thread that has
+// the turn and nobody needs waking.
+class Turn {
+public:
+    void Give();
+    void Take();
+
+private:
+    std::atomic<bool> m_given{false};
+    std::binary_semaphore m_wake{0};
+};
+
 struct Process {
     int pid = 0;
     std::string exePath;
@@ -87,7 +103,7 @@ struct Process {
     bool terminate = false;
     HWND active = nullptr;
     std::unique_ptr<CQueuedDesktop> desktop;
-    std::binary_semaphore turn{0};  // released when this program gets the turn
+    Turn turn;  // given when this program gets the turn
 };
 
 class World {
@@ -186,10 +202,10 @@ private:
     void Invalidate(HWND hwnd);
     void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND TopLevelOf(HWND hwnd) const;
-    // The turn goes straight to the thread that runs next: each waits on its own
-    // semaphore, which the holder of the turn releases. What one holder wrote to
-    // the world, the next one sees.
-    std::binary_semaphore m_driverTurn{0};
+    // The turn goes straight to the thread that runs next: each waits for its own,
+    // which the holder of the turn gives. What one holder wrote to the world, the
+    // next one sees.
+    Turn m_driverTurn;
     int m_running = 0;  // the program that has the turn; 0: the driver
 
     CSize m_screen{1024, 768};
