@@ -1,6 +1,7 @@
 # Installing and packaging the Linux program. cmake/x11.cmake installs the two
-# executables into bin/; this adds the desktop entry, its icons and the manual
-# page, and makes `cpack` in the build directory write peepkin_<version>_amd64.deb.
+# executables into bin/; this adds the desktop entry, its icons, the manual pages,
+# the copyright and the changelog, and makes `cpack` in the build directory write
+# peepkin_<version>_amd64.deb.
 
 if(NOT TARGET peepkin)
   return()
@@ -14,7 +15,27 @@ foreach(size 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/res/icons/peepkin-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME peepkin.png)
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/docs/peepkin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Manual pages and the changelog are installed compressed, as Debian keeps them;
+# gzip -n leaves out the name and time, so a rebuild gives the same bytes.
+find_program(PEEPKIN_GZIP gzip REQUIRED)
+set(PEEPKIN_COMPRESSED)
+foreach(source docs/peepkin.1 docs/peepkin-tasklist.1 cmake/debian/changelog)
+  get_filename_component(name ${source} NAME)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/compressed/${name}.gz)
+  add_custom_command(OUTPUT ${output}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/compressed
+                     COMMAND sh -c "${PEEPKIN_GZIP} -9 -n -c \"$1\" > \"$2\"" gzip ${PROJECT_SOURCE_DIR}/${source} ${output}
+                     DEPENDS ${PROJECT_SOURCE_DIR}/${source} VERBATIM)
+  list(APPEND PEEPKIN_COMPRESSED ${output})
+endforeach()
+add_custom_target(peepkin-docs ALL DEPENDS ${PEEPKIN_COMPRESSED})
+# peepkin.sh builds only the programs; an install after it needs these too.
+add_dependencies(peepkin peepkin-docs)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/peepkin.1.gz ${CMAKE_CURRENT_BINARY_DIR}/compressed/peepkin-tasklist.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/changelog.gz ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # --- The Debian package ---------------------------------------------------------
 # Debian versions carry three parts even where the project states two.
@@ -32,8 +53,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cartoon eyes that follow the mouse pointe
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Peepkin developers")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Whoever builds packages for others names themselves here.
+set(PEEPKIN_MAINTAINER "Peepkin developers <peepkin@example.org>" CACHE STRING "The Debian package's maintainer")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PEEPKIN_MAINTAINER}")
+# A desktop toy, not a game in Debian's sense (those live in /usr/games).
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_DESCRIPTION "A pair of eyes in a small window cut to their shape. The pupils follow\n\
 the mouse anywhere on the screen. The eyes blink, fall asleep when the mouse\n\

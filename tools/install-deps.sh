@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Peepkin needs, only those missing.
-#   tools/install-deps.sh run    what building and running the eyes needs
-#   tools/install-deps.sh test   that, plus everything the tests use
+#   tools/install-deps.sh run      what building and running the eyes needs
+#   tools/install-deps.sh package  that, plus what making the Debian package needs
+#   tools/install-deps.sh test     all of that, plus everything the tests use
 set -euo pipefail
 
 # The build (the program, the scenario runner and its pictures) and the font of
 # the Japanese menu.
 run_packages=(cmake g++ make libfltk1.3-dev libx11-dev libxext-dev libxtst-dev libsm-dev
   libpng-dev libgif-dev fonts-vlgothic)
+# What making the Debian package needs beside the build (cpack finds the
+# package's dependencies with dpkg-shlibdeps and file).
+package_packages=(dpkg-dev file)
 # The unit tests and benchmarks; the fuzzer (clang); the X11 suite's desktop
 # (xvfb, openbox, tint2) and tools (xdotool; xprop and xdpyinfo from x11-utils;
 # xlogo and, for the benchmark, xeyes from x11-apps); the Windows build and its
-# suite; the package suite (desktop-file-validate, man, and what cpack needs to
-# find the package's dependencies).
+# suite; the package suite (desktop-file-validate, man, lintian).
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb openbox tint2 xdotool
-  x11-utils x11-apps g++-mingw-w64-x86-64 wine wine64 desktop-file-utils man-db dpkg-dev file)
+  x11-utils x11-apps g++-mingw-w64-x86-64 wine wine64 desktop-file-utils man-db lintian)
 
 wanted=("${run_packages[@]}")
-[ "${1:-run}" = test ] && wanted+=("${test_packages[@]}")
+case ${1:-run} in
+  run) ;;
+  package) wanted+=("${package_packages[@]}") ;;
+  test) wanted+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Debian package, tested as a user gets it: cpack builds it in BUILD_DIR,
-# its name and dependencies are checked, it is unpacked into a scratch root, and
-# the unpacked program is started on a private Xvfb until its window shows.
+# its name and dependencies are checked, lintian judges it, it is unpacked into a
+# scratch root, and the unpacked program is started on a private Xvfb until its
+# window shows.
 #   tests/package/run.sh BUILD_DIR
-# Needs dpkg-dev (cpack's dependency list), xvfb, xdotool, desktop-file-utils
-# and man-db. Prints "N passed, M failed, K skipped"; exits 1 when a check
-# failed, 2 when the package could not be made at all.
+# Needs dpkg-dev (cpack's dependency list), lintian, xvfb, xdotool,
+# desktop-file-utils and man-db. Prints "N passed, M failed, K skipped"; exits 1
+# when a check failed, 2 when the package could not be made at all.
 set -uo pipefail
 
 [ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
@@ -73,6 +74,33 @@ name_is_versioned() {
 check "cpack makes peepkin_${VERSION}_${ARCH}.deb" name_is_versioned
 [ -f "$DEB" ] || { echo "$passed passed, $failed failed, $skipped skipped"; exit 1; }
 
+# Overrides, should a tag ever need one, go in usr/share/lintian/overrides/peepkin
+# with a comment line above each saying why; they are listed here on every run.
+lintian_clean() {
+  command -v lintian >/dev/null || { echo "lintian is not installed (tools/install-deps.sh test)"; return 1; }
+  local out status
+  out=$(lintian --fail-on error,warning --show-overrides "$DEB" 2>&1)
+  status=$?
+  out=$(echo "$out" | grep -v '^running with root privileges is not recommended!$')
+  [ "$status" -eq 0 ] && ! echo "$out" | grep -q '^[EW]: ' || { echo "$out"; return 1; }
+}
+check "lintian finds no error and no warning" lintian_clean
+overrides=$(dpkg-deb --fsys-tarfile "$DEB" | tar -xO ./usr/share/lintian/overrides/peepkin 2>/dev/null)
+if [ -n "$overrides" ]; then
+  echo "# lintian tags overridden, each after its reason:"
+  echo "$overrides" | sed 's/^/#   /'
+else
+  echo "# lintian tags overridden: none"
+fi
+
+changelog_is_current() {
+  local top
+  top=$(head -n 1 "$SRC/cmake/debian/changelog")
+  [ "$top" = "peepkin ($VERSION) unstable; urgency=medium" ] ||
+    { echo "cmake/debian/changelog starts with '$top'; add an entry for $VERSION"; return 1; }
+}
+check "the changelog's latest entry is version $VERSION" changelog_is_current
+
 ROOT=$WORK/root
 dpkg-deb -x "$DEB" "$ROOT" || exit 2
 
@@ -110,16 +138,17 @@ check "apt-get would install it here (its dependencies resolve)" installable_her
 packaged_files() {
   local f
   for f in usr/bin/peepkin usr/bin/peepkin-tasklist usr/share/applications/peepkin.desktop \
-    usr/share/man/man1/peepkin.1; do
+    usr/share/man/man1/peepkin.1.gz usr/share/man/man1/peepkin-tasklist.1.gz \
+    usr/share/doc/peepkin/copyright usr/share/doc/peepkin/changelog.gz; do
     [ -f "$ROOT/$f" ] || { echo "missing /$f"; return 1; }
   done
   [ -x "$ROOT/usr/bin/peepkin" ] && [ -x "$ROOT/usr/bin/peepkin-tasklist" ] || { echo "not executable"; return 1; }
   # Nothing of the tests or the build tools.
   local extra
-  extra=$(dpkg-deb -c "$DEB" | awk '{ print $6 }' | grep -Ev '^\./usr/(bin/(peepkin|peepkin-tasklist)|share/(applications|icons|man)(/.*)?|bin|share)?/?$')
+  extra=$(dpkg-deb -c "$DEB" | awk '{ print $6 }' | grep -Ev '^\./usr/(bin/(peepkin|peepkin-tasklist)|share/(applications|icons|man|doc/peepkin)(/.*)?|bin|share|share/doc)?/?$')
   [ -z "$extra" ] || { echo "unexpected: $extra"; return 1; }
 }
-check "the package holds the two programs, the entry, the icons and the page" packaged_files
+check "the package holds the two programs, the entry, the icons, the pages and the copyright" packaged_files
 
 desktop_entry_valid() {
   local entry=$ROOT/usr/share/applications/peepkin.desktop exec icon
@@ -154,14 +183,16 @@ icons_current() {
 }
 check "res/icons match res/icons/icons.scn" icons_current
 
-man_page_clean() {
-  local warnings
-  warnings=$(man --warnings -l "$ROOT/usr/share/man/man1/peepkin.1" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || { echo "$warnings"; return 1; }
-  MANWIDTH=80 man -l "$ROOT/usr/share/man/man1/peepkin.1" 2>/dev/null | grep -q 'peepkin.ini' ||
+man_pages_clean() {
+  local page warnings
+  for page in peepkin peepkin-tasklist; do
+    warnings=$(man --warnings -l "$ROOT/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || { echo "$page: $warnings"; return 1; }
+  done
+  MANWIDTH=80 man -l "$ROOT/usr/share/man/man1/peepkin.1.gz" 2>/dev/null | grep -q 'peepkin.ini' ||
     { echo "the page does not render"; return 1; }
 }
-check "man --warnings renders the installed page without a warning" man_page_clean
+check "man --warnings renders both installed pages without a warning" man_pages_clean
 
 # --- The installed program ---------------------------------------------------------
 
