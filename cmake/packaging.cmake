@@ -37,6 +37,20 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/peepkin.1.gz ${CMAKE_CURREN
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/changelog.gz ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# What an install put where, for `cmake --build DIR --target uninstall`. CMake's
+# own install_manifest.txt will not do: cpack overwrites it with the paths of its
+# staged install. A staged install (DESTDIR, as cpack makes) puts nothing on this
+# machine and leaves the record alone. Kept after every other install rule.
+set(PEEPKIN_INSTALL_RECORD ${CMAKE_CURRENT_BINARY_DIR}/installed-files.txt)
+string(CONFIGURE [[
+if("$ENV{DESTDIR}" STREQUAL "")
+  list(JOIN CMAKE_INSTALL_MANIFEST_FILES "\n" peepkin_installed)
+  file(WRITE "@PEEPKIN_INSTALL_RECORD@" "${peepkin_installed}\n")
+endif()]] PEEPKIN_RECORD_CODE @ONLY)
+install(CODE "${PEEPKIN_RECORD_CODE}")
+add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -DRECORD=${PEEPKIN_INSTALL_RECORD}
+                                    -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake VERBATIM)
+
 # --- The Debian package ---------------------------------------------------------
 # Debian versions carry three parts even where the project states two.
 if(PROJECT_VERSION_PATCH STREQUAL "")

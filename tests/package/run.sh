@@ -2,7 +2,7 @@
 # The Debian package, tested as a user gets it: cpack builds it in BUILD_DIR,
 # its name and dependencies are checked, lintian judges it, it is unpacked into a
 # scratch root, and the unpacked program is started on a private Xvfb until its
-# window shows.
+# window shows. Installing into a prefix and the uninstall target are tested too.
 #   tests/package/run.sh BUILD_DIR
 # Needs dpkg-dev (cpack's dependency list), lintian, xvfb, xdotool,
 # desktop-file-utils and man-db. Prints "N passed, M failed, K skipped"; exits 1
@@ -15,11 +15,14 @@ SRC=$(cd "$(dirname "$0")/../.." && pwd)
 WORK=$(mktemp -d /tmp/peepkin-package.XXXXXX)
 started=()
 
+RECORD=$BUILD/installed-files.txt
 cleanup() {
   local pid
   for pid in "${started[@]}"; do
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
+  # The build directory's record of a real install, put back as it was.
+  if [ -e "$WORK/record.saved" ]; then mv "$WORK/record.saved" "$RECORD"; else rm -f "$RECORD"; fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -62,6 +65,11 @@ VERSION=$(sed -n 's/^project(peepkin VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeList
 [[ "$VERSION" =~ ^[0-9]+\.[0-9]+$ ]] && VERSION=$VERSION.0
 ARCH=$(dpkg --print-architecture)
 DEB=$BUILD/peepkin_${VERSION}_${ARCH}.deb
+# An install into a prefix first: cpack's own install must not spoil its record
+# (checked by the uninstall below).
+[ -e "$RECORD" ] && cp -p "$RECORD" "$WORK/record.saved"
+PREFIX=$WORK/prefix
+cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; exit 2; }
 rm -f "$BUILD"/peepkin_*.deb
 (cd "$BUILD" && cpack -G DEB) >"$WORK/cpack.log" 2>&1 || { cat "$WORK/cpack.log"; echo "$0: cpack failed" >&2; exit 2; }
 
@@ -193,6 +201,17 @@ man_pages_clean() {
     { echo "the page does not render"; return 1; }
 }
 check "man --warnings renders both installed pages without a warning" man_pages_clean
+
+# What the install into a prefix put there, the uninstall target takes away again,
+# though cpack installed since.
+uninstall_removes_all() {
+  [ -x "$PREFIX/bin/peepkin" ] || { echo "the install put no peepkin in $PREFIX/bin"; return 1; }
+  cmake --build "$BUILD" --target uninstall >"$WORK/uninstall.log" 2>&1 || { cat "$WORK/uninstall.log"; return 1; }
+  local left
+  left=$(find "$PREFIX" ! -type d)
+  [ -z "$left" ] || { echo "left behind: $left"; return 1; }
+}
+check "the uninstall target removes every file the install put in the prefix" uninstall_removes_all
 
 # --- The installed program ---------------------------------------------------------
 
