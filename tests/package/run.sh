@@ -5,8 +5,9 @@
 # window shows. Installing into a prefix and the uninstall target are tested too.
 #   tests/package/run.sh BUILD_DIR
 # Needs dpkg-dev (cpack's dependency list), lintian, xvfb, xdotool,
-# desktop-file-utils and man-db. Prints "N passed, M failed, K skipped"; exits 1
-# when a check failed, 2 when the package could not be made at all.
+# desktop-file-utils, man-db, imagemagick and librsvg2-bin. Prints "N passed, M
+# failed, K skipped"; exits 1 when a check failed, 2 when the package could not be
+# made at all.
 set -uo pipefail
 
 [ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
@@ -169,23 +170,61 @@ desktop_entry_valid() {
 }
 check "desktop-file-validate passes, Exec and Icon are in the package" desktop_entry_valid
 
+# The sizes a desktop asks for, and the scalable one.
+ICON_SIZES="16 22 24 32 48 64 128 256"
 icons_sized() {
-  local dir size
-  for dir in "$ROOT"/usr/share/icons/hicolor/*x*; do
-    size=${dir##*/}
-    file "$dir/apps/peepkin.png" | grep -q "PNG image data, ${size%x*} x ${size#*x}, 8-bit/color RGBA" ||
-      { file "$dir/apps/peepkin.png"; return 1; }
+  local size found
+  for size in $ICON_SIZES; do
+    file "$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/peepkin.png" |
+      grep -q "PNG image data, $size x $size, 8-bit/color RGBA" || { echo "no RGBA ${size}x${size} icon"; return 1; }
+  done
+  [ -f "$ROOT/usr/share/icons/hicolor/scalable/apps/peepkin.svg" ] || { echo "no scalable icon"; return 1; }
+  # And no other size.
+  found=$(ls "$ROOT/usr/share/icons/hicolor" | sort)
+  [ "$found" = "$( (for size in $ICON_SIZES; do echo "${size}x$size"; done; echo scalable) | sort)" ] ||
+    { echo "icon folders:" $found; return 1; }
+}
+check "icons of $ICON_SIZES pixels (RGBA PNG) and a scalable one" icons_sized
+
+# Each picture fills its canvas: at least 80% of its width (the 35-pixel-wide
+# eyes at 3x on 128 make 82%; at 1x on 48 they made 73%), centred.
+icons_fill() {
+  local size box w h x y
+  for size in $ICON_SIZES; do
+    box=$(convert "$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/peepkin.png" -alpha extract -format '%@' info:)
+    IFS='x+' read -r w h x y <<<"$box"
+    [ $((w * 10)) -ge $((size * 8)) ] || { echo "${size}: the picture is $w of $size pixels wide"; return 1; }
+    [ $(((size - w - x) - x)) -ge -1 ] && [ $(((size - w - x) - x)) -le 1 ] &&
+      [ $(((size - h - y) - y)) -ge -1 ] && [ $(((size - h - y) - y)) -le 1 ] ||
+      { echo "${size}: the picture ${w}x${h} at $x,$y is not centred"; return 1; }
   done
 }
-check "each icon is an RGBA PNG of its folder's size" icons_sized
+check "each icon's picture fills at least 80% of its width, centred" icons_fill
+
+# The scalable icon is the same blocks as the largest one: drawn as wide as that
+# one's picture (a square canvas, the picture centred on it), every pixel of the
+# eyes matches.
+svg_is_the_blocks() {
+  local svg=$ROOT/usr/share/icons/hicolor/scalable/apps/peepkin.svg png=$ROOT/usr/share/icons/hicolor/256x256/apps/peepkin.png
+  local w h x y differ
+  command -v rsvg-convert >/dev/null || { echo "rsvg-convert is missing (librsvg2-bin)"; return 1; }
+  IFS='x+' read -r w h x y <<<"$(convert "$png" -alpha extract -format '%@' info:)"
+  rsvg-convert -w "$w" -h "$w" "$svg" -o "$WORK/svg.png" || return 1
+  convert "$WORK/svg.png" -crop "${w}x$h+0+$(((w - h) / 2))" +repage "$WORK/svg-eyes.png" &&
+    convert "$png" -crop "${w}x$h+$x+$y" +repage "$WORK/png-eyes.png" || return 1
+  differ=$(compare -metric AE "$WORK/svg-eyes.png" "$WORK/png-eyes.png" null: 2>&1)
+  [ "$differ" = 0 ] || { echo "$differ pixels differ"; return 1; }
+}
+check "the scalable icon draws the same blocks as the 256-pixel one" svg_is_the_blocks
 
 # The committed icons are what the program itself draws today.
 icons_current() {
   [ -x "$BUILD/peepkin-sim" ] || { echo "no peepkin-sim in $BUILD"; return 77; }
   mkdir -p "$WORK/icons/res/icons"
+  cp "$SRC"/res/icons/*.xpm "$WORK/icons/res/icons/"
   (cd "$WORK/icons" && "$BUILD/peepkin-sim" "$SRC/res/icons/icons.scn") || return 1
   local f
-  for f in "$WORK"/icons/res/icons/*.png; do
+  for f in "$WORK"/icons/res/icons/*.png "$WORK"/icons/res/icons/*.svg; do
     cmp "$f" "$SRC/res/icons/${f##*/}" || { echo "regenerate with: build/peepkin-sim res/icons/icons.scn"; return 1; }
   done
 }

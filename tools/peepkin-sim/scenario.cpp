@@ -23,6 +23,8 @@
 #include "tests/support/sim_eyes.h"
 #include "tools/peepkin-sim/gif.h"
 #include "tools/peepkin-sim/png.h"
+#include "tools/peepkin-sim/svg.h"
+#include "tools/peepkin-sim/xpmfile.h"
 
 namespace {
 
@@ -158,6 +160,10 @@ CColor ParseColor(const std::string& s) {
         if (HexDigit(s[i]) < 0) Bad("expected #RRGGBB, got '" + s + "'");
     auto byte = [&](size_t at) { return static_cast<uint8_t>(HexDigit(s[at]) * 16 + HexDigit(s[at + 1])); };
     return {byte(1), byte(3), byte(5)};
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
 // name=value words after the command's fixed words.
@@ -447,8 +453,7 @@ private:
     // --- Set-up ---
     // screen W H sets the screen's size; screen FILE.png [scale=N] writes its picture.
     void Screen(const std::vector<std::string>& t) {
-        if (t.size() >= 2 && t[1].size() > 4 && t[1].compare(t[1].size() - 4, 4, ".png") == 0)
-            return Screenshot(t);
+        if (t.size() >= 2 && EndsWith(t[1], ".png")) return Screenshot(t);
         Need(t, 3, 3, "screen W H | screen FILE.png [scale=N]");
         m_world.SetScreen(ParseInt(t[1]), ParseInt(t[2]));
     }
@@ -1097,15 +1102,31 @@ private:
               << seconds << " s\n";
     }
 
+    // icon FILE.png size=N [picture=FILE.xpm], icon FILE.svg [picture=FILE.xpm]: the eyes
+    // window's picture, or the one in the XPM file, as an icon.
     void Icon(const std::vector<std::string>& t) {
-        Need(t, 3, 3, "icon FILE.png size=N");
+        static const char* const usage =
+            "icon FILE.png size=N [picture=FILE.xpm] | icon FILE.svg [picture=FILE.xpm]";
+        Need(t, 2, 4, usage);
         auto o = Options(t, 2);
-        if (!o.count("size")) Bad("usage: icon FILE.png size=N");
-        const sim::Window* w = m_world.Find(EyesOf(m_target));
-        if (w == nullptr) Fail("the eyes window does not exist");
+        const bool svg = EndsWith(t[1], ".svg");
+        if (svg == (o.count("size") != 0) || o.size() != o.count("size") + o.count("picture"))
+            Bad(std::string("usage: ") + usage);
         std::string error;
-        const CPixelMask* shape = w->shape ? &*w->shape : nullptr;
-        if (!WriteIconPng(t[1], w->picture, shape, ParseInt(o["size"]), &error)) Fail(error);
+        CSurface picture;
+        CPixelMask shape;
+        const CPixelMask* pShape = &shape;
+        if (o.count("picture")) {
+            if (!ReadXpmFile(o["picture"], picture, shape, &error)) Bad(error);
+        } else {
+            const sim::Window* w = m_world.Find(EyesOf(m_target));
+            if (w == nullptr) Fail("the eyes window does not exist");
+            picture = w->picture;
+            pShape = w->shape ? &*w->shape : nullptr;
+        }
+        const bool written = svg ? WriteIconSvg(t[1], picture, pShape, &error)
+                                 : WriteIconPng(t[1], picture, pShape, ParseInt(o["size"]), &error);
+        if (!written) Fail(error);
     }
 
     std::optional<Recording> m_recording;
