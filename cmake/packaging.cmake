@@ -15,7 +15,8 @@ foreach(size 16 22 24 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/res/icons/peepkin-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME peepkin.png)
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/res/icons/peepkin.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/res/icons/peepkin.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # Manual pages and the changelog are installed compressed, as Debian keeps them;
 # gzip -n leaves out the name and time, so a rebuild gives the same bytes.
@@ -26,15 +27,16 @@ foreach(source docs/peepkin.1 docs/peepkin-tasklist.1 cmake/debian/changelog)
   set(output ${CMAKE_CURRENT_BINARY_DIR}/compressed/${name}.gz)
   add_custom_command(OUTPUT ${output}
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/compressed
-                     COMMAND sh -c "${PEEPKIN_GZIP} -9 -n -c \"$1\" > \"$2\"" gzip ${PROJECT_SOURCE_DIR}/${source} ${output}
+                     COMMAND sh -c "${PEEPKIN_GZIP} -9 -n -c \"$1\" > \"$2\"" gzip
+                             ${PROJECT_SOURCE_DIR}/${source} ${output}
                      DEPENDS ${PROJECT_SOURCE_DIR}/${source} VERBATIM)
   list(APPEND PEEPKIN_COMPRESSED ${output})
 endforeach()
 add_custom_target(peepkin-docs ALL DEPENDS ${PEEPKIN_COMPRESSED})
 # peepkin.sh builds only the programs; an install after it needs these too.
 add_dependencies(peepkin peepkin-docs)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/peepkin.1.gz ${CMAKE_CURRENT_BINARY_DIR}/compressed/peepkin-tasklist.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/peepkin.1.gz
+              ${CMAKE_CURRENT_BINARY_DIR}/compressed/peepkin-tasklist.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/changelog.gz ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
