@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test of Peepkin on this machine, installing what they need:
 # the unit and scenario tests, the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzzer for a bounded number of inputs, and the end-to-end
+# UndefinedBehaviorSanitizer, the fuzzer for a bounded number of inputs, the end-to-end
 # suites on a virtual X display (the Linux build under openbox and tint2, the
-# Windows build under Wine).
+# Windows build under Wine), the Debian package, and the README's commands run
+# from a fresh clone.
 set -uo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -51,6 +52,7 @@ if [ -x tests/e2e/wine/run.sh ]; then
   suite "Windows build" build build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
   suite "end to end under Wine" tests/e2e/wine/run.sh "$root/build" "$root/build-win"
 fi
+[ -x tests/readme/run.sh ] && suite "the README's commands, from a fresh clone" tests/readme/run.sh
 
 echo
 echo "suites: $passed passed, $failed failed"
