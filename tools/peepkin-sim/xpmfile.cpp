@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "res/bitmaps.h"
+#include "platform/framework/xpm.h"
 
 namespace {
 
