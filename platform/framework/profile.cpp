@@ -1,35 +1,49 @@
 #include "platform/framework/profile.h"
 
+#include <optional>
 #include <string_view>
 
-// The file format, as this engine reads it:
-//  - Lines end at LF; one CR before the LF (or at the very end of the file) is
-//    not part of the line. A lone CR elsewhere is an ordinary byte.
-//  - A UTF-8 byte-order mark at the start is skipped, and kept when writing.
-//  - A NUL byte is an ordinary byte: it never ends a line or the file, and a
-//    value holding one is returned whole.
-//  - A line whose first non-blank byte is '[' and which has a ']' later is a
-//    section header; the name is what lies between them. A '[' without a ']'
-//    makes a line of junk, so a broken header does not end the section above it.
-//  - A line whose first non-blank byte is ';' is a comment.
-//  - Any other line with a '=' and a non-empty name before it is a key line.
-//    Key lines before the first header belong to no section and are never read.
-//  - Everything else is kept as it is and means nothing.
-// Names and values are trimmed of spaces and tabs, names match regardless of
-// ASCII case, and the first of two equal sections or keys is the one that counts.
+// The file format, as this engine reads it, which is how the platform's own
+// profile functions have always read it:
+//  - A line ends at a CR, an LF or a CR LF; empty lines mean nothing.
+//  - Every line is trimmed of white space: space, tab, LF, VT, FF, CR and the
+//    end-of-file mark 0x1A.
+//  - A line starting with '[' that has a ']' later is a section header: the
+//    name lies between the '[' and the last ']'. Any other line is a key line:
+//    the name is what stands before the first '=', the value what follows it.
+//    A line without '=' is a key without a value: it reads as missing, and a
+//    later key of its name is not seen either. A ';' is nothing special.
+//  - Key lines before the first header belong to the section with the empty
+//    name.
+//  - Names and values are trimmed, and end at a NUL byte. Names match
+//    regardless of ASCII case; the first of two equal sections or keys counts.
+//  - A value in single or in double quotes loses them.
+//  - After a UTF-8 byte-order mark the file is UTF-8 text, which is handed over
+//    in the system's code page; without one, bytes are handed over as they are.
+// A write changes the one line of its key (or adds one), and keeps every other
+// byte.
 
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\x1a';
 }
+
+std::string_view TrimLeft(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view TrimRight(std::string_view s) {
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+
+std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -42,7 +56,8 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 std::string Cut(std::string_view s) { return std::string(s.substr(0, kProfileValueMax)); }
 
-// One line of the file: [begin, contentEnd) is its text, [contentEnd, end) its line end.
+// One line of the file: [begin, contentEnd) is its text, [contentEnd, end) its
+// line end, one of CR LF, LF and CR.
 struct Line {
     size_t begin = 0;
     size_t contentEnd = 0;
@@ -51,12 +66,11 @@ struct Line {
 
 Line LineAt(std::string_view text, size_t pos) {
     Line line{pos, text.size(), text.size()};
-    const size_t nl = text.find('\n', pos);
-    if (nl != std::string_view::npos) {
-        line.contentEnd = nl;
-        line.end = nl + 1;
+    const size_t brk = text.find_first_of("\r\n", pos);
+    if (brk != std::string_view::npos) {
+        line.contentEnd = brk;
+        line.end = brk + (text.substr(brk, 2) == "\r\n" ? 2 : 1);
     }
-    if (line.contentEnd > pos && text[line.contentEnd - 1] == '\r') --line.contentEnd;
     return line;
 }
 
@@ -66,10 +80,11 @@ bool EndsInBareLf(std::string_view text, const Line& line) {
     return line.end == line.contentEnd + 1 && text[line.contentEnd] == '\n';
 }
 
-// Nothing but a line end (a lone CR can only be one at the end of the file).
 bool IsEmptyLine(const Line& line) { return line.contentEnd == line.begin && line.end > line.begin; }
 
-size_t ParseStart(std::string_view text) { return text.substr(0, kBom.size()) == kBom ? kBom.size() : 0; }
+bool HasBom(std::string_view text) { return text.substr(0, kBom.size()) == kBom; }
+
+size_t ParseStart(std::string_view text) { return HasBom(text) ? kBom.size() : 0; }
 
 // The line end most lines of the file use. An LF directly followed by CRLF is a
 // value's own line feed and does not count, so a CRLF file holding such values
@@ -89,30 +104,35 @@ enum class LineKind { kOther, kSection, kKey };
 
 struct Classified {
     LineKind kind = LineKind::kOther;
-    std::string_view name;  // trimmed section or key name
-    size_t equals = 0;      // offset of the '=' of a key line
+    std::string_view name;                   // trimmed section or key name, up to a NUL
+    size_t equals = std::string_view::npos;  // offset of a key line's '=', if it has one
+    size_t trimmedEnd = 0;                   // offset where the line's trimmed text ends
 };
 
 Classified Classify(std::string_view text, const Line& line) {
     Classified c;
     const std::string_view content = text.substr(line.begin, line.contentEnd - line.begin);
-    size_t first = 0;
-    while (first < content.size() && IsBlank(content[first])) ++first;
-    if (first == content.size() || content[first] == ';') return c;
-    if (content[first] == '[') {
-        const size_t close = content.find(']', first + 1);
-        if (close != std::string_view::npos) {
+    const std::string_view left = TrimLeft(content);
+    const std::string_view trimmed = TrimRight(left);
+    if (trimmed.empty()) return c;
+    const size_t first = line.begin + (content.size() - left.size());
+    c.trimmedEnd = first + trimmed.size();
+    if (trimmed.front() == '[') {
+        const size_t close = trimmed.rfind(']');
+        if (close != std::string_view::npos && close > 0) {
             c.kind = LineKind::kSection;
-            c.name = Trim(content.substr(first + 1, close - first - 1));
+            c.name = UpToNul(Trim(trimmed.substr(1, close - 1)));
+            return c;
         }
+    }
+    c.kind = LineKind::kKey;
+    const size_t eq = trimmed.find('=');
+    if (eq == std::string_view::npos) {
+        c.name = UpToNul(trimmed);
         return c;
     }
-    const size_t eq = content.find('=');
-    if (eq == std::string_view::npos) return c;
-    c.name = Trim(content.substr(0, eq));
-    if (c.name.empty()) return c;
-    c.kind = LineKind::kKey;
-    c.equals = line.begin + eq;
+    c.name = UpToNul(TrimRight(trimmed.substr(0, eq)));
+    c.equals = first + eq;
     return c;
 }
 
@@ -122,7 +142,7 @@ struct Location {
     size_t insertAt = 0;  // where a new key line of the section goes
     bool keyFound = false;
     Line keyLine;
-    size_t equals = 0;
+    Classified key;
     // The empty line directly after a key line ended by a bare LF, which a
     // value written with a trailing LF leaves behind; begin == end when none.
     Line trailer;
@@ -130,7 +150,10 @@ struct Location {
 
 Location Find(std::string_view text, std::string_view section, std::string_view key, bool crlfFile) {
     Location loc;
-    bool inSection = false;
+    // Keys before the first header belong to the section without a name.
+    bool inSection = section.empty();
+    loc.sectionFound = inSection;
+    loc.insertAt = ParseStart(text);
     for (size_t pos = ParseStart(text); pos < text.size();) {
         const Line line = LineAt(text, pos);
         pos = line.end;
@@ -159,7 +182,7 @@ Location Find(std::string_view text, std::string_view section, std::string_view 
         if (EqualNoCase(c.name, key)) {
             loc.keyFound = true;
             loc.keyLine = line;
-            loc.equals = c.equals;
+            loc.key = c;
             loc.trailer = next;
             break;  // the first key of that name counts
         }
@@ -167,20 +190,21 @@ Location Find(std::string_view text, std::string_view section, std::string_view 
     return loc;
 }
 
-std::string ValueOf(std::string_view text, const Location& loc) {
-    std::string_view value = Trim(text.substr(loc.equals + 1, loc.keyLine.contentEnd - loc.equals - 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+// The value as read: none for a key without '='.
+std::optional<std::string_view> ValueOf(std::string_view text, const Location& loc) {
+    if (loc.key.equals == std::string_view::npos) return std::nullopt;
+    std::string_view value =
+        UpToNul(TrimLeft(text.substr(loc.key.equals + 1, loc.key.trimmedEnd - loc.key.equals - 1)));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
-    return Cut(value);
+    return value;
 }
 
 // Names are stored on a line of their own and must read back as the same name:
-// no line ends, nothing that would make the line a header, a comment or split
-// it at the wrong '=', and no NUL, which the platform's C-string calls could
-// never pass. A key may not start with ';', which would make its line a comment.
-bool IsStorableName(std::string_view name, bool isKey) {
-    if (name.empty() || (isKey && name.front() == ';')) return false;
-    return name.find_first_of(std::string_view("=[]\r\n\0", 7)) == std::string_view::npos;
+// no line ends, nothing that would make the line a header or split it at the
+// wrong '=', and no NUL, where reading would end the name.
+bool IsStorableName(std::string_view name) {
+    return !name.empty() && name.find_first_of(std::string_view("=[]\r\n\0", 7)) == std::string_view::npos;
 }
 
 // A value may end in one LF (the program stores its window position that way);
@@ -195,11 +219,12 @@ std::string Updated(std::string_view text, std::string_view section, std::string
                     std::string_view value) {
     const std::string_view eol = LineEndOf(text);
     const Location loc = Find(text, section, key, eol == "\r\n");
-    // A line end for content that lacks one; after a lone CR at the end only the
-    // LF is missing.
+    // A line end for content that lacks one. A CR already ends a line; in a
+    // CRLF file it gets its LF.
     auto separator = [&](size_t at) -> std::string_view {
         if (at == ParseStart(text) || text[at - 1] == '\n') return {};
-        return text[at - 1] == '\r' ? "\n" : eol;
+        if (text[at - 1] == '\r') return eol == "\r\n" ? "\n" : "";
+        return eol;
     };
     const std::string line = std::string(key) + "=" + std::string(value) + std::string(eol);
     std::string out;
@@ -217,12 +242,18 @@ std::string Updated(std::string_view text, std::string_view section, std::string
         const bool endsInLf = !value.empty() && value.back() == '\n';
         const bool absorb = loc.trailer.end > loc.trailer.begin && (endsInLf || eol == "\r\n");
         const Line& last = absorb ? loc.trailer : loc.keyLine;
-        size_t valueBegin = loc.equals + 1;
-        while (valueBegin < loc.keyLine.contentEnd && IsBlank(text[valueBegin])) ++valueBegin;
-        // Keep the blanks after '=' unless the new value brings its own, so
-        // that saving " x" again and again does not add a blank each time.
-        const size_t keepEnd = (!value.empty() && IsBlank(value.front())) ? loc.equals + 1 : valueBegin;
+        size_t keepEnd = loc.key.trimmedEnd;
+        std::string_view equals = "=";  // a key without one gets it
+        if (loc.key.equals != std::string_view::npos) {
+            equals = {};
+            size_t valueBegin = loc.key.equals + 1;
+            while (valueBegin < loc.keyLine.contentEnd && IsBlank(text[valueBegin])) ++valueBegin;
+            // Keep the blanks after '=' unless the new value brings its own, so
+            // that saving " x" again and again does not add a blank each time.
+            keepEnd = (!value.empty() && IsBlank(value.front())) ? loc.key.equals + 1 : valueBegin;
+        }
         out.append(text.substr(0, keepEnd));
+        out.append(equals);
         out.append(value);
         // On a last line without a line end, a value's LF would otherwise
         // stand in for the line end and the next save would add one.
@@ -249,21 +280,34 @@ std::string Updated(std::string_view text, std::string_view section, std::string
     return out;
 }
 
+size_t SharedPrefix(std::string_view a, std::string_view b) {
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+    return n;
+}
+
 }  // namespace
 
 std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& def,
                               const std::string& path, CProfileFiles& files) {
-    const std::string_view s = Trim(section), k = Trim(key);
+    std::string s(UpToNul(Trim(section))), k(UpToNul(Trim(key)));
     std::string text;
-    if (s.empty() || k.empty() || files.ReadAll(path, text) != CProfileFiles::Read::kOk) return Cut(def);
+    if (k.empty() || files.ReadAll(path, text) != CProfileFiles::Read::kOk) return Cut(def);
+    const bool utf8 = HasBom(text);
+    if (utf8) {
+        s = files.Utf8FromSystem(s);
+        k = files.Utf8FromSystem(k);
+    }
     const Location loc = Find(text, s, k, false);
-    return loc.keyFound ? ValueOf(text, loc) : Cut(def);
+    const std::optional<std::string_view> value = loc.keyFound ? ValueOf(text, loc) : std::nullopt;
+    if (!value) return Cut(def);
+    return Cut(utf8 ? files.SystemFromUtf8(*value) : std::string(*value));
 }
 
 bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
                         const std::string& path, CProfileFiles& files) {
-    const std::string_view s = Trim(section), k = Trim(key);
-    if (!IsStorableName(s, false) || !IsStorableName(k, true) || !IsStorableValue(value)) return false;
+    std::string s(Trim(section)), k(Trim(key)), v(value);
+    if (!IsStorableName(s) || !IsStorableName(k) || !IsStorableValue(v)) return false;
 
     std::string text;
     const CProfileFiles::Read read = files.ReadAll(path, text);
@@ -272,7 +316,13 @@ bool WriteProfileString(const std::string& section, const std::string& key, cons
     // A file the user made read-only stays as it is, as with the platform's own
     // profile functions; replacing it would not ask.
     if (exists && !files.MayChange(path)) return false;
-    const std::string updated = Updated(text, s, k, value);
+    if (HasBom(text)) {
+        s = files.Utf8FromSystem(s);
+        k = files.Utf8FromSystem(k);
+        v = files.Utf8FromSystem(v);
+        if (!IsStorableName(s) || !IsStorableName(k) || !IsStorableValue(v)) return false;
+    }
+    const std::string updated = Updated(text, s, k, v);
     if (exists && updated == text) return true;
-    return files.Replace(path, updated);
+    return files.Replace(path, updated, SharedPrefix(text, updated));
 }

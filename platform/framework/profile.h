@@ -1,9 +1,9 @@
-// The portable profile (INI) file engine, used by the back ends that have no
-// profile functions of their own (the simulated desktop, X11). The Win32 back end
-// uses the system's functions instead; both read and write the same files.
+// The profile (INI) file engine of every back end: the simulated desktop, X11 and
+// Windows read and write peepkin.ini through this one code, so a file reads the
+// same on each system.
 //
-// The engine works on the file's text; reading the file and replacing it are the
-// system's (CProfileFiles).
+// The engine works on the file's text; reading the file, replacing it and the
+// system's text encoding are the system's (CProfileFiles).
 #pragma once
 
 #include <cstddef>
@@ -19,18 +19,26 @@ public:
     enum class Read { kOk, kMissing, kFailed };
 
     virtual ~CProfileFiles() = default;
-    // The whole file at path; kMissing when there is none.
+    // The whole file at path; kMissing when there is none. Also removes what a
+    // save cut short left beside the file.
     virtual Read ReadAll(const std::string& path, std::string& text) = 0;
     // Whether the file that is there may be changed: not one the user made read-only.
     virtual bool MayChange(const std::string& path) = 0;
-    // Gives the file at path the text, in one step: a reader sees the old file or
-    // the new one, and a failure leaves the old one whole.
-    virtual bool Replace(const std::string& path, std::string_view text) = 0;
+    // Gives the file at path the text. Where a new file can be made beside it, in
+    // one step: a reader sees the old file or the new one, and a failure leaves
+    // the old one whole. sharedPrefix bytes at the start of the file stay as they
+    // are, for a system that has to write the file in place.
+    virtual bool Replace(const std::string& path, std::string_view text, size_t sharedPrefix) = 0;
+    // A file that starts with a UTF-8 byte-order mark holds UTF-8; the program's
+    // names and values are in the system's own code page. Both ways.
+    virtual std::string SystemFromUtf8(std::string_view text) = 0;
+    virtual std::string Utf8FromSystem(std::string_view text) = 0;
 };
 
 // The value of key in section of the file at path, cut to kProfileValueMax
 // characters, or def (cut the same way) when the file, the section or the key is
-// missing. Section and key names match regardless of ASCII case.
+// missing, or the key has no '='. Section and key names match regardless of
+// ASCII case.
 std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& def,
                               const std::string& path, CProfileFiles& files);
 
@@ -38,7 +46,6 @@ std::string ReadProfileString(const std::string& section, const std::string& key
 // otherwise adds the key to the section, the section to the file, or creates the
 // file. Every other byte of the file stays as it was. Returns whether the file
 // now holds the value: false also for an empty name, a name holding '=', '[',
-// ']', a line end or NUL, a key starting with ';', and a value with a CR, NUL or
-// LF anywhere but at its end.
+// ']', a line end or NUL, and a value with a CR, NUL or LF anywhere but at its end.
 bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
                         const std::string& path, CProfileFiles& files);

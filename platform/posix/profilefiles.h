@@ -1,6 +1,6 @@
 // The profile engine's files on a POSIX system: read whole, and replaced
 // atomically through a temporary file beside them, so a failed write leaves the
-// old file whole. A symbolic link is written through.
+// old file whole. A symbolic link is written through. Text is UTF-8 throughout.
 #pragma once
 
 #include <string>
@@ -9,9 +9,12 @@
 
 CProfileFiles& PosixProfileFiles();
 
+// The name of the one temporary file a save of path uses beside it.
+std::string PosixTemporaryName(const std::string& path);
+
 // The engine over these files.
-inline std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& def,
-                                     const std::string& path) {
+inline std::string ReadProfileString(const std::string& section, const std::string& key,
+                                     const std::string& def, const std::string& path) {
     return ReadProfileString(section, key, def, path, PosixProfileFiles());
 }
 inline bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value,

@@ -1,6 +1,8 @@
 // The process: its file, clock, locale, the single-instance mutex and the
-// settings file through the system's profile functions.
+// settings file through the portable profile engine.
 #include "platform/framework/modulepath.h"
+#include "platform/framework/profile.h"
+#include "platform/win32/profilefiles.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32desktop.h"
 #include "platform/win32/winapi.h"
@@ -42,17 +44,16 @@ std::string CWin32Desktop::ProfilePath(const std::string& fileName) {
     return PathBesideModule(path, fileName, &IsAnsiLeadByte);
 }
 
+// Through the portable engine, as on the other systems: the file is replaced
+// whole, never rewritten in place where a kill could tear it.
 std::string CWin32Desktop::ReadProfile(const std::string& section, const std::string& key,
                                        const std::string& def, const std::string& path) {
-    char value[256] = {};
-    const DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), value, sizeof value,
-                                             path.c_str());
-    return std::string(value, n);
+    return ReadProfileString(section, key, def, path, Win32ProfileFiles());
 }
 
 bool CWin32Desktop::WriteProfile(const std::string& section, const std::string& key, const std::string& value,
                                  const std::string& path) {
-    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str()) != FALSE;
+    return WriteProfileString(section, key, value, path, Win32ProfileFiles());
 }
 
 void CWin32Desktop::TerminateProcess(int status) { ExitProcess(static_cast<UINT>(status)); }

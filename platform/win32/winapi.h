@@ -29,3 +29,4 @@
 #undef PostMessage
 #undef SendMessage
 #undef SetWindowText
+#undef WriteProfileString

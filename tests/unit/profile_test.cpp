@@ -105,15 +105,43 @@ TEST_F(ProfileTest, Read) {
         {"empty quotes", "[Eyes]\nk=\"\"\n", "Eyes", "k", ""},
         {"lone quote kept", "[Eyes]\nk=\"\n", "Eyes", "k", "\""},
         {"unmatched quotes kept", "[Eyes]\nk=\"a\nj='b'\n", "Eyes", "k", "\"a"},
-        {"comment is no key", "[Eyes]\n ;k=1\nk=2\n", "Eyes", "k", "2"},
+        {"a ';' line is another key", "[Eyes]\n ;k=1\nk=2\n", "Eyes", "k", "2"},
+        {"a ';' key", "[Eyes]\n;k=1\n", "Eyes", ";k", "1"},
+        {"single quotes dropped", "[Eyes]\nk='1 2'\n", "Eyes", "k", "1 2"},
+        {"mixed quotes kept", "[Eyes]\nk=\"a'\n", "Eyes", "k", "\"a'"},
+        {"one single quote kept", "[Eyes]\nk='\n", "Eyes", "k", "'"},
+        {"key without '=' reads as missing", "[Eyes]\nk\n", "Eyes", "k", "def"},
+        {"key without '=' hides a later one", "[Eyes]\nk\nk=1\n", "Eyes", "k", "def"},
+        {"section name up to the last ']'", "[Eyes]]\nk=1\n", "Eyes]", "k", "1"},
+        {"not the section with a ']' more", "[Eyes]]\nk=1\n", "Eyes", "k", "def"},
+        {"text after the header's ']'", " [ Eyes ] x\nk=1\n", "Eyes", "k", "1"},
+        {"control bytes trimmed", "[\vEyes\x1a]\f\nk\x1a=\v1 2\f\x1a\n", "Eyes", "k", "1 2"},
+        {"other control bytes kept",
+         "[Eyes]\nk=\x1c"
+         "1\x1f\n",
+         "Eyes", "k",
+         "\x1c"
+         "1\x1f"},
+        {"no-break space kept",
+         "[Eyes]\nk=\xa0"
+         "1\xa0\n",
+         "Eyes", "k",
+         "\xa0"
+         "1\xa0"},
+        {"keys before any section", "k=1\n[Eyes]\nk=2\n", "", "k", "1"},
         {"BOM", "\xEF\xBB\xBF[Eyes]\nk=1\n", "Eyes", "k", "1"},
         {"BOM only at the start", "[A]\n\xEF\xBB\xBF[Eyes]\nk=1\n", "Eyes", "k", "def"},
         {"CRLF", "[Eyes]\r\nk=1\r\nj=2\r\n", "Eyes", "k", "1"},
         {"CR at the end of the file", "[Eyes]\r\nk=1\r", "Eyes", "k", "1"},
-        {"lone CR inside a line", "[Eyes]\nk=1\r2\n", "Eyes", "k", "1\r2"},
+        {"lone CR ends a line", "[Eyes]\nk=1\r2\n", "Eyes", "k", "1"},
+        {"lone CR line ends", "[Eyes]\rj=1\rk=2\r", "Eyes", "k", "2"},
+        {"LF CR line ends", "[Eyes]\n\rk=2\n\r", "Eyes", "k", "2"},
         {"no line end at the end", "[Eyes]\nk=1", "Eyes", "k", "1"},
         {"value with its own line feed", "[Eyes]\nPOS=100 50\n\nk=1\n", "Eyes", "POS", "100 50"},
-        {"NUL in the value", "[Eyes]\nk=a\0b\n"s, "Eyes", "k", "a\0b"s},
+        {"value ends at a NUL", "[Eyes]\nk=a\0b\n"s, "Eyes", "k", "a"},
+        {"NUL first in the value", "[Eyes]\nk=\0 1\n"s, "Eyes", "k", ""},
+        {"names end at a NUL", "[Ey\0x]\nk\0y=1\n"s, "Ey", "k", "1"},
+        {"quotes inside the part before a NUL", "[Eyes]\nk='1'\0'\n"s, "Eyes", "k", "1"},
         {"NUL before the section", "\0\0[x\0]\n[Eyes]\nk=1\n"s, "Eyes", "k", "1"},
         {"long value cut", "[Eyes]\nk=" + longValue + "\n", "Eyes", "k", longValue.substr(0, 255)},
         {"huge line", "[Eyes]\nk=" + std::string(1 << 22, 'x'), "Eyes", "k", std::string(255, 'x')},
@@ -173,8 +201,20 @@ TEST_F(ProfileTest, Write) {
         {"first key only", "[Eyes]\nk=1\nK=2\n", "Eyes", "k", "3", "[Eyes]\nk=3\nK=2\n"},
         {"first section only", "[Eyes]\na=1\n[eyes]\nk=2\n", "Eyes", "k", "3",
          "[Eyes]\na=1\nk=3\n[eyes]\nk=2\n"},
+        // A note is a key line too, so the new key goes after it.
         {"adds after the last key", "[Eyes]\na=1\n; note\nb=2\n\n; about B\n[B]\nk=1\n", "Eyes", "k", "3",
-         "[Eyes]\na=1\n; note\nb=2\nk=3\n\n; about B\n[B]\nk=1\n"},
+         "[Eyes]\na=1\n; note\nb=2\n\n; about B\nk=3\n[B]\nk=1\n"},
+        {"adds after the last key before blank lines", "[Eyes]\na=1\n\n[B]\n", "Eyes", "k", "3",
+         "[Eyes]\na=1\nk=3\n\n[B]\n"},
+        {"a key without '=' gets its value", "[Eyes]\n  k \t\nj=1\n", "Eyes", "k", "2",
+         "[Eyes]\n  k=2\nj=1\n"},
+        {"the section with a ']' more is another", "[Eyes]]\nk=1\n", "Eyes", "k", "2",
+         "[Eyes]]\nk=1\n[Eyes]\nk=2\n"},
+        {"lone CR file: new key", "[Eyes]\rj=1\r", "Eyes", "k", "2", "[Eyes]\rj=1\rk=2\n"},
+        {"lone CR file: value replaced", "[Eyes]\rk=1\rj=1\r", "Eyes", "k", "2", "[Eyes]\rk=2\rj=1\r"},
+        {"lone CR file: line feed value", "[Eyes]\rPOS=1 2\rj=1\r", "Eyes", "POS", "3 4\n",
+         "[Eyes]\rPOS=3 4\n\rj=1\r"},
+        {"a value ending at a NUL replaced whole", "[Eyes]\nk=1\0x\n"s, "Eyes", "k", "2", "[Eyes]\nk=2\n"},
         {"adds to an empty section", "[Eyes]\n\n[B]\n", "Eyes", "k", "1", "[Eyes]\nk=1\n\n[B]\n"},
         {"adds after a header without line end", "[Eyes]", "Eyes", "k", "1", "[Eyes]\nk=1\n"},
         {"adds after a key without line end", "[Eyes]\na=1", "Eyes", "k", "1", "[Eyes]\na=1\nk=1\n"},
@@ -239,12 +279,12 @@ TEST_F(ProfileTest, RejectedWritesLeaveTheFileAlone) {
         std::string key;
         std::string value;
     } cases[] = {
-        {"", "k", "1"},         {" \t", "k", "1"},      {"Eyes", "", "1"},   {"Eyes", " ", "1"},
-        {"a=b", "k", "1"},      {"a[b", "k", "1"},      {"a]b", "k", "1"},   {"a\nb", "k", "1"},
-        {"a\rb", "k", "1"},     {"Eyes", "a=b", "1"},   {"Eyes", "[k", "1"}, {"Eyes", "k]", "1"},
-        {"Eyes", "a\nb", "1"},  {"Eyes", "a\r", "1"},   {"Eyes", ";k", "1"}, {"Eyes", "k", "a\nb"},
-        {"Eyes", "k", "a\r\n"}, {"Eyes", "k", "a\n\n"}, {"Eyes", "k", "\r"}, {"Eyes", "k", "a\0b"s},
-        {"Eyes", "k\0"s, "1"},  {"Ey\0es"s, "k", "1"},
+        {"", "k", "1"},         {" \t", "k", "1"},     {"Eyes", "", "1"},      {"Eyes", " ", "1"},
+        {"a=b", "k", "1"},      {"a[b", "k", "1"},     {"a]b", "k", "1"},      {"a\nb", "k", "1"},
+        {"a\rb", "k", "1"},     {"Eyes", "a=b", "1"},  {"Eyes", "[k", "1"},    {"Eyes", "k]", "1"},
+        {"Eyes", "a\nb", "1"},  {"Eyes", "a\rb", "1"}, {"Eyes", "k", "a\nb"},  {"Eyes", "k", "a\r\n"},
+        {"Eyes", "k", "a\n\n"}, {"Eyes", "k", "\r"},   {"Eyes", "k", "a\0b"s}, {"Eyes", "k\0"s, "1"},
+        {"Ey\0es"s, "k", "1"},
     };
     const std::string path = Path("w.ini");
     Put(path, before);
@@ -344,19 +384,33 @@ TEST_F(ProfileTest, FailedWritesReturnFalseAndKeepTheFile) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"dir.ini", "fifo.ini", "keep.ini", "loop.ini"}));
 }
 
+// A folder that takes no new file: a writable file in it is rewritten in place
+// (the old size padded with empty lines and cut after), a new one cannot be made.
 TEST_F(ProfileTest, ReadOnlyDirectory) {
-    const std::string before = "[Eyes]\nk=1\n";
     const std::string dir = Path("ro");
     fs::create_directory(dir);
-    Put(dir + "/eyes.ini", before);
-    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-    ASSERT_EQ(chmod((dir + "/eyes.ini").c_str(), 0666), 0);
-
-    EXPECT_FALSE(InChild([&] { return WriteProfileString("Eyes", "k", "2", dir + "/eyes.ini"); }, true));
-    EXPECT_FALSE(InChild([&] { return WriteProfileString("Eyes", "k", "2", dir + "/new.ini"); }, true));
-    EXPECT_EQ(Get(dir + "/eyes.ini"), before);
-    EXPECT_EQ(fs::directory_iterator(dir)->path().filename(), "eyes.ini");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    const struct {
+        const char* name;
+        std::string before;
+        std::string value;
+        std::string after;
+    } cases[] = {
+        {"longer", "[Eyes]\nk=1\n[B]\nb=1\n", "1234", "[Eyes]\nk=1234\n[B]\nb=1\n"},
+        {"shorter", "[Eyes]\nk=1234\n[B]\nb=1\n", "1", "[Eyes]\nk=1\n[B]\nb=1\n"},
+        {"new key", "[B]\nb=1\n", "1", "[B]\nb=1\n[Eyes]\nk=1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chmod(dir.c_str(), 0755);
+        Put(dir + "/eyes.ini", c.before);
+        ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+        ASSERT_EQ(chmod((dir + "/eyes.ini").c_str(), 0666), 0);
+        EXPECT_TRUE(
+            InChild([&] { return WriteProfileString("Eyes", "k", c.value, dir + "/eyes.ini"); }, true));
+        EXPECT_EQ(Get(dir + "/eyes.ini"), c.after);
+        EXPECT_FALSE(InChild([&] { return WriteProfileString("Eyes", "k", "2", dir + "/new.ini"); }, true));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    }
 }
 
 // A settings file the user made read-only is left alone, in a writable folder.

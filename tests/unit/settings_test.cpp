@@ -105,10 +105,19 @@ TEST(SettingsFile, OddFilesReadAndWritten) {
          0,
          {50, 60, 85, 77},
          "[PEEPKIN]\nAPPEARANCE=1\nGOACTIVE=0\nPOS=50 60\nCALLBY=App\n\n[Other]\nK=V\n"},
-        // A lone CR ends no line: the header line holds the whole file, and the
-        // keys after its ']' are not seen.
-        {"CR line ends", "[PEEPKIN]\rAPPEARANCE=2\rPOS=10 20\r", 4, 1, kUnmoved,
-         "[PEEPKIN]\rAPPEARANCE=2\rPOS=10 20\r\nAPPEARANCE=1\nGOACTIVE=1\nPOS=0 0\nCALLBY=App\n\n"},
+        // A lone CR ends a line; new lines get LF.
+        {"CR line ends",
+         "[PEEPKIN]\rAPPEARANCE=2\rPOS=10 20\r",
+         2,
+         1,
+         {10, 20, 45, 37},
+         "[PEEPKIN]\rAPPEARANCE=1\rPOS=10 20\n\rGOACTIVE=1\nCALLBY=App\n"},
+        // A key without '=' reads as missing, hides the later one, and is the
+        // one written.
+        {"keys without '='", "[PEEPKIN]\nAPPEARANCE\nAPPEARANCE=2\nGOACTIVE\n", 4, 1, kUnmoved,
+         "[PEEPKIN]\nAPPEARANCE=1\nAPPEARANCE=2\nGOACTIVE=1\nPOS=0 0\nCALLBY=App\n\n"},
+        {"single quotes", "[PEEPKIN]\nAPPEARANCE='3'\nGOACTIVE='0'\n", 3, 0, kUnmoved,
+         "[PEEPKIN]\nAPPEARANCE=1\nGOACTIVE=0\nPOS=0 0\nCALLBY=App\n\n"},
         {"byte-order mark",
          "\xEF\xBB\xBF[PEEPKIN]\r\nAPPEARANCE=2\r\nPOS=70 80\r\n",
          2,
@@ -194,10 +203,13 @@ std::string InChild(const std::function<std::string()>& fn, bool dropRoot, bool*
 }
 
 const std::string kBefore = "[PEEPKIN]\r\nAPPEARANCE=2\r\nGOACTIVE=0\r\nPOS=100 50\r\n[Other]\r\nK=V\r\n";
+const std::string kSaved =
+    "[PEEPKIN]\r\nAPPEARANCE=1\r\nGOACTIVE=0\r\nPOS=100 50\n\r\nCALLBY=App\r\n[Other]\r\nK=V\r\n";
 
-// The program on a file it cannot write: it reads it, runs, takes a look command
-// and a quit, shows nothing and ends normally; the file is as it was.
-std::string RunOnUnwritable(const std::function<void(sim::World&)>& lock) {
+// The program on a file that is hard to write: it reads it, runs, takes a look
+// command and a quit, shows nothing and ends normally; the file is then as
+// expected.
+std::string RunOnUnwritable(const std::function<void(sim::World&)>& lock, const std::string& expected) {
     SimEyes eyes([&](sim::World& w) {
         WriteSettings(w, kBefore);
         lock(w);
@@ -212,27 +224,33 @@ std::string RunOnUnwritable(const std::function<void(sim::World&)>& lock) {
     eyes.world.CloseWindowBySystem(eyes.EyesHandle());
     if (!eyes.world.MessageBoxes().empty()) problems += "a message box; ";
     if (eyes.world.FindProcess(eyes.pid)->exitStatus != 0) problems += "exit status; ";
-    if (Slurp(SettingsHostPath(eyes.world)) != kBefore) problems += "the file changed; ";
+    if (Slurp(SettingsHostPath(eyes.world)) != expected) problems += "the file is not as expected; ";
     const std::string dir = fs::path(SettingsHostPath(eyes.world)).parent_path();
+    if (std::distance(fs::directory_iterator(dir), fs::directory_iterator()) != 1)
+        problems += "other files; ";
     chmod(dir.c_str(), 0755);  // so that the world can clean up
     return problems;
 }
 
-// Run as an unprivileged user (root writes into read-only folders).
+// A read-only folder holding a writable file: the file is saved in place, for
+// an ordinary user (in a child that drops root) as for root.
 TEST(SettingsFile, ReadOnlyFolder) {
+    const auto lockFolder = [](sim::World& w) {
+        chmod(fs::path(SettingsHostPath(w)).parent_path().c_str(), 0555);
+    };
     bool dropped = false;
-    EXPECT_EQ(InChild(
-                  [] {
-                      return RunOnUnwritable([](sim::World& w) {
-                          const std::string dir = fs::path(SettingsHostPath(w)).parent_path();
-                          chmod(dir.c_str(), 0555);
-                      });
-                  },
-                  true, &dropped),
-              "");
+    EXPECT_EQ(InChild([&] { return RunOnUnwritable(lockFolder, kSaved); }, true, &dropped), "");
     if (geteuid() == 0) {
         EXPECT_TRUE(dropped);
+        EXPECT_EQ(RunOnUnwritable(lockFolder, kSaved), "");
     }
+}
+
+// A file without write bits is left alone, by root too.
+TEST(SettingsFile, ReadOnlyFile) {
+    const auto lockFile = [](sim::World& w) { chmod(SettingsHostPath(w).c_str(), 0444); };
+    EXPECT_EQ(InChild([&] { return RunOnUnwritable(lockFile, kBefore); }, true), "");
+    EXPECT_EQ(RunOnUnwritable(lockFile, kBefore), "");
 }
 
 // A file that cannot be replaced: the new file cannot be written in full (a file
@@ -241,10 +259,12 @@ TEST(SettingsFile, FileThatCannotBeReplaced) {
     EXPECT_EQ(InChild(
                   [] {
                       signal(SIGXFSZ, SIG_IGN);
-                      return RunOnUnwritable([](sim::World&) {
-                          const rlimit limit{16, 16};
-                          setrlimit(RLIMIT_FSIZE, &limit);
-                      });
+                      return RunOnUnwritable(
+                          [](sim::World&) {
+                              const rlimit limit{16, 16};
+                              setrlimit(RLIMIT_FSIZE, &limit);
+                          },
+                          kBefore);
                   },
                   false),
               "");
@@ -262,20 +282,6 @@ TEST(SettingsFile, FolderInThePlaceOfTheFile) {
     eyes.world.CloseWindowBySystem(eyes.EyesHandle());
     EXPECT_TRUE(eyes.world.MessageBoxes().empty());
     EXPECT_TRUE(fs::is_directory(SettingsHostPath(eyes.world)));
-}
-
-// As root a read-only folder stops nothing: the file is written as usual.
-TEST(SettingsFile, ReadOnlyFolderAsRoot) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root writes into read-only folders";
-    SimEyes eyes([](sim::World& w) {
-        WriteSettings(w, kBefore);
-        chmod(fs::path(SettingsHostPath(w)).parent_path().c_str(), 0555);
-    });
-    eyes.InEyes([](CEyesDlg& d) { d.SendMessage(WM_COMMAND, ID_LOOK_STAR); });
-    eyes.world.CloseWindowBySystem(eyes.EyesHandle());
-    EXPECT_EQ(Slurp(SettingsHostPath(eyes.world)),
-              "[PEEPKIN]\r\nAPPEARANCE=1\r\nGOACTIVE=0\r\nPOS=100 50\n\r\nCALLBY=App\r\n[Other]\r\nK=V\r\n");
-    chmod(fs::path(SettingsHostPath(eyes.world)).parent_path().c_str(), 0755);
 }
 
 // The executable's path as the system hands it over, through a buffer that may

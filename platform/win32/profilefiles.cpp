@@ -1,0 +1,157 @@
+#include "platform/win32/profilefiles.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using Read = CProfileFiles::Read;
+
+std::wstring Widen(std::string_view text, UINT codePage) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+std::string Narrow(std::wstring_view text, UINT codePage) {
+    if (text.empty()) return {};
+    const int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n,
+                            nullptr, nullptr);
+    return narrow;
+}
+
+// One fixed name per file, so that a save cut short leaves at most one
+// temporary file, which the next save or start replaces or removes.
+std::wstring TemporaryBeside(const std::wstring& target) {
+    const size_t slash = target.find_last_of(L"\\/:");
+    const size_t at = slash == std::wstring::npos ? 0 : slash + 1;
+    return target.substr(0, at) + L"." + target.substr(at) + L".new";
+}
+
+// A left-over temporary file, or a link somebody put in its place (the link
+// itself, never what it points to).
+void RemoveTemporary(const std::wstring& tmp) {
+    const DWORD attrs = GetFileAttributesW(tmp.c_str());
+    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        if (attrs & FILE_ATTRIBUTE_READONLY)
+            SetFileAttributesW(tmp.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY);
+        DeleteFileW(tmp.c_str());
+    }
+}
+
+bool WriteAll(HANDLE h, std::string_view data) {
+    while (!data.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size(), 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(h, data.data(), chunk, &written, nullptr) || written == 0) return false;
+        data.remove_prefix(written);
+    }
+    return true;
+}
+
+// Rewrites the file in place from the first byte that changes, for a folder
+// that takes no new file but holds a writable one: the changed tail in one
+// write, padded with line feeds (empty lines) over the old length when the file
+// gets shorter, and only then cut.
+bool RewriteInPlace(const std::wstring& target, std::string_view data, size_t sharedPrefix) {
+    const HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(h, &size) != FALSE;
+    const auto oldSize = static_cast<size_t>(ok ? size.QuadPart : 0);
+    const size_t at = std::min(sharedPrefix, data.size());
+    std::string tail(data.substr(at));
+    if (oldSize > data.size()) tail.append(oldSize - data.size(), '\n');
+    LARGE_INTEGER pos{};
+    pos.QuadPart = static_cast<LONGLONG>(at);
+    ok = ok && SetFilePointerEx(h, pos, nullptr, FILE_BEGIN) && WriteAll(h, tail);
+    if (ok && oldSize > data.size()) {
+        pos.QuadPart = static_cast<LONGLONG>(data.size());
+        ok = SetFilePointerEx(h, pos, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    }
+    ok = ok && FlushFileBuffers(h);
+    ok = CloseHandle(h) && ok;
+    return ok;
+}
+
+class CWin32ProfileFiles : public CProfileFiles {
+public:
+    Read ReadAll(const std::string& path, std::string& text) override {
+        const std::wstring wide = Widen(path, CP_ACP);
+        RemoveTemporary(TemporaryBeside(wide));
+        const HANDLE h =
+            CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Read::kMissing
+                                                                                  : Read::kFailed;
+        }
+        Read result = GetFileType(h) == FILE_TYPE_DISK ? Read::kOk : Read::kFailed;
+        text.clear();
+        char buf[65536];
+        for (DWORD n = 0; result == Read::kOk;) {
+            if (!ReadFile(h, buf, sizeof buf, &n, nullptr)) result = Read::kFailed;
+            if (n == 0) break;
+            text.append(buf, n);
+        }
+        CloseHandle(h);
+        return result;
+    }
+
+    bool MayChange(const std::string& path) override {
+        const DWORD attrs = GetFileAttributesW(Widen(path, CP_ACP).c_str());
+        return attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_READONLY) == 0;
+    }
+
+    bool Replace(const std::string& path, std::string_view text, size_t sharedPrefix) override {
+        const std::wstring target = Widen(path, CP_ACP);
+        const std::wstring tmp = TemporaryBeside(target);
+        const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+        RemoveTemporary(tmp);
+        const HANDLE h =
+            CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            // A folder that takes no new file: the file itself may still be written.
+            if (exists && GetLastError() == ERROR_ACCESS_DENIED)
+                return RewriteInPlace(target, text, sharedPrefix);
+            return false;
+        }
+        bool ok = WriteAll(h, text) && FlushFileBuffers(h);
+        ok = CloseHandle(h) && ok;
+        ok = ok &&
+             MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (!ok) DeleteFileW(tmp.c_str());
+        return ok;
+    }
+
+    std::string SystemFromUtf8(std::string_view text) override {
+        return Narrow(Widen(text, CP_UTF8), CP_ACP);
+    }
+    std::string Utf8FromSystem(std::string_view text) override {
+        return Narrow(Widen(text, CP_ACP), CP_UTF8);
+    }
+};
+
+}  // namespace
+
+CProfileFiles& Win32ProfileFiles() {
+    static CWin32ProfileFiles files;
+    return files;
+}
