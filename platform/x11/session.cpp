@@ -91,9 +91,13 @@ void WatchSession() {
         sa.sa_handler = OnSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGHUP, &sa, nullptr);
+        // Ctrl+C in the terminal ends the program as the end of the session does.
+        for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
     }
+    // A closed pipe costs a write, not the program; a save past the file size
+    // limit fails and leaves the old file, and the program goes on.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     XSetIOErrorHandler(OnIoError);
     ConnectSessionManager();
 }

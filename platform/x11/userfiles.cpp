@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,24 +15,6 @@ std::string Env(const char* name) {
     return v != nullptr ? v : "";
 }
 
-// A directory that only this user can enter: owned by us, no access for others,
-// and not a symbolic link.
-bool IsPrivateDirectory(const std::string& dir) {
-    struct stat st;
-    if (lstat(dir.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
-}
-
-std::string RuntimeDirectory() {
-    const std::string xdg = Env("XDG_RUNTIME_DIR");
-    if (!xdg.empty() && xdg[0] == '/' && IsPrivateDirectory(xdg)) return xdg;
-    // Without a runtime directory: one of our own under /tmp. mkdir never follows a
-    // link, and the check after it refuses a directory someone else prepared.
-    const std::string dir = "/tmp/peepkin-" + std::to_string(getuid());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "";
-    return IsPrivateDirectory(dir) ? dir : "";
-}
-
 std::string HomeDirectory() {
     const std::string home = Env("HOME");
     if (!home.empty()) return home;
@@ -42,20 +23,6 @@ std::string HomeDirectory() {
 }
 
 }  // namespace
-
-bool TakeUserLock(const std::string& name) {
-    const std::string dir = RuntimeDirectory();
-    if (dir.empty() || name.empty() || name.find('/') != std::string::npos) return true;
-    const std::string path = dir + "/" + name + ".lock";
-    // The descriptor stays open, unclosed, for the process's life: the lock goes
-    // with the process, however it ends.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return true;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    const bool held = errno == EWOULDBLOCK;
-    close(fd);
-    return !held;
-}
 
 std::string SettingsFilePath(const std::string& fileName) {
     std::string base = Env("XDG_CONFIG_HOME");

@@ -16,6 +16,7 @@
 #include "platform/posix/profilefiles.h"
 #include "platform/x11/flownwindow.h"
 #include "platform/x11/session.h"
+#include "platform/x11/singlecopy.h"
 #include "platform/x11/userfiles.h"
 
 namespace {
@@ -101,7 +102,7 @@ void CX11Desktop::SleepMs(uint32_t ms) {
 
 uint32_t CX11Desktop::ThreadLocale() { return LocaleLanguageId(); }
 
-bool CX11Desktop::CreateNamedMutex(const std::string& name) { return TakeUserLock(name); }
+bool CX11Desktop::CreateNamedMutex(const std::string& name) { return TakeDisplayLock(m_dpy, name); }
 
 std::string CX11Desktop::ProfilePath(const std::string& fileName) { return SettingsFilePath(fileName); }
 
