@@ -3,11 +3,23 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace {
+
+// The largest picture written: 16384 pixels a side and 64 Mpixels in all.
+constexpr int64_t kMaxSide = 16384;
+constexpr int64_t kMaxPixels = int64_t{1} << 26;
+
+bool FitsPicture(int64_t width, int64_t height, std::string* error) {
+    if (width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels)
+        return true;
+    *error = "a picture of " + std::to_string(width) + "x" + std::to_string(height) + " pixels is too large";
+    return false;
+}
 
 // Writes a width x height PNG of 3 (RGB) or 4 (RGBA) bytes a pixel; fillRow
 // gives each row's bytes.
@@ -46,6 +58,8 @@ bool EncodePng(const std::string& path, int width, int height, int channels,
 
 bool WritePng(const std::string& path, const CSurface& surface, int scale, std::string* error) {
     if (scale < 1) scale = 1;
+    if (!FitsPicture(int64_t{surface.Width()} * scale, int64_t{surface.Height()} * scale, error))
+        return false;
     const int width = surface.Width() * scale, height = surface.Height() * scale;
     return EncodePng(
         path, width, height, 3,
@@ -62,6 +76,7 @@ bool WritePng(const std::string& path, const CSurface& surface, int scale, std::
 
 bool WriteIconPng(const std::string& path, const CSurface& surface, const CPixelMask* shape, int size,
                   std::string* error) {
+    if (!FitsPicture(size, size, error)) return false;
     const int scale = size / std::max(surface.Width(), surface.Height());
     if (surface.IsEmpty() || scale < 1) {
         *error = "the picture does not fit in " + std::to_string(size) + "x" + std::to_string(size);

@@ -36,6 +36,15 @@ struct Problem {
 [[noreturn]] void Bad(const std::string& message) { throw Problem{ScenarioResult::BadInput, message}; }
 [[noreturn]] void Fail(const std::string& message) { throw Problem{ScenarioResult::Failed, message}; }
 
+// Bounds on what a scenario may ask for, so that no input makes the runner
+// allocate without end or run for minutes: screens as large as any made, and
+// pictures of at most 64 Mpixels.
+constexpr int32_t kMaxScreenSide = 16384;
+constexpr int64_t kMaxScreenPixels = int64_t{1} << 26;
+constexpr int32_t kMaxScale = 1024;
+constexpr int32_t kMaxIconSize = 4096;
+constexpr size_t kMaxLineLength = 64 * 1024;
+
 // --- Reading the text ---------------------------------------------------------
 
 int HexDigit(char c) {
@@ -455,7 +464,12 @@ private:
     void Screen(const std::vector<std::string>& t) {
         if (t.size() >= 2 && EndsWith(t[1], ".png")) return Screenshot(t);
         Need(t, 3, 3, "screen W H | screen FILE.png [scale=N]");
-        m_world.SetScreen(ParseInt(t[1]), ParseInt(t[2]));
+        const int32_t width = ParseInt(t[1]), height = ParseInt(t[2]);
+        if (width < 1 || width > kMaxScreenSide || height < 1 || height > kMaxScreenSide)
+            Bad("screen: width and height must be 1 to " + std::to_string(kMaxScreenSide));
+        if (int64_t{width} * height > kMaxScreenPixels)
+            Bad("screen: at most " + std::to_string(kMaxScreenPixels) + " pixels");
+        m_world.SetScreen(width, height);
     }
     void Locale(const std::vector<std::string>& t) {
         Need(t, 2, 2, "locale LCID");
@@ -1025,18 +1039,21 @@ private:
 
     int ScaleOption(const std::vector<std::string>& t, int def) {
         auto o = Options(t, 2);
-        return o.count("scale") ? ParseInt(o["scale"]) : def;
+        const int32_t scale = o.count("scale") ? ParseInt(o["scale"]) : def;
+        if (scale < 1 || scale > kMaxScale) Bad(t[0] + ": scale must be 1 to " + std::to_string(kMaxScale));
+        return scale;
     }
 
     void Frame(const std::vector<std::string>& t) {
         Need(t, 2, 3, "frame FILE.png [scale=N]");
         std::string error;
-        if (!WritePng(t[1], EyesPicture(), ScaleOption(t, 1), &error)) Fail(error);
+        if (!WritePng(t[1], EyesPicture(), ScaleOption(t, 1), &error)) Bad(error);
     }
     void Screenshot(const std::vector<std::string>& t) {
         Need(t, 2, 3, "screenshot FILE.png [scale=N]");
         std::string error;
-        if (!WritePng(t[1], m_world.RenderScreen(), ScaleOption(t, 1), &error)) Fail(error);
+        const int32_t scale = ScaleOption(t, 1);
+        if (!WritePng(t[1], m_world.RenderScreen(), scale, &error)) Bad(error);
     }
 
     // --- Recording ---
@@ -1112,6 +1129,11 @@ private:
         const bool svg = EndsWith(t[1], ".svg");
         if (svg == (o.count("size") != 0) || o.size() != o.count("size") + o.count("picture"))
             Bad(std::string("usage: ") + usage);
+        int32_t size = 0;
+        if (!svg) {
+            size = ParseInt(o["size"]);
+            if (size < 1 || size > kMaxIconSize) Bad("icon: size must be 1 to " + std::to_string(kMaxIconSize));
+        }
         std::string error;
         CSurface picture;
         CPixelMask shape;
@@ -1125,7 +1147,7 @@ private:
             pShape = w->shape ? &*w->shape : nullptr;
         }
         const bool written = svg ? WriteIconSvg(t[1], picture, pShape, &error)
-                                 : WriteIconPng(t[1], picture, pShape, ParseInt(o["size"]), &error);
+                                 : WriteIconPng(t[1], picture, pShape, size, &error);
         if (!written) Fail(error);
     }
 
@@ -1147,6 +1169,11 @@ ScenarioResult RunScenario(const std::string& file, const std::string& text, std
     std::stringstream ss(text);
     for (std::string line; std::getline(ss, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > kMaxLineLength) {
+            err << file << ":" << lines.size() + 1 << ": error: line longer than " << kMaxLineLength
+                << " bytes\n";
+            return ScenarioResult::BadInput;
+        }
         lines.push_back(line);
     }
     Runner runner(file, out);
