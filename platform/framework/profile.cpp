@@ -292,7 +292,8 @@ std::string ReadProfileString(const std::string& section, const std::string& key
                               const std::string& path, CProfileFiles& files) {
     std::string s(UpToNul(Trim(section))), k(UpToNul(Trim(key)));
     std::string text;
-    if (k.empty() || files.ReadAll(path, text) != CProfileFiles::Read::kOk) return Cut(def);
+    // An empty name finds a line "=value", as the platform's functions do.
+    if (files.ReadAll(path, text) != CProfileFiles::Read::kOk) return Cut(def);
     const bool utf8 = HasBom(text);
     if (utf8) {
         s = files.Utf8FromSystem(s);

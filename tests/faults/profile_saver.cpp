@@ -1,0 +1,30 @@
+// Saves the window position into a settings file again and again, through the
+// settings engine as the program on this system uses it, until it is killed:
+// the fault suite kills it at random moments of a save.
+//   profile_saver FILE [COUNT]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/framework/profile.h"
+#if defined(_WIN32)
+#include "platform/win32/profilefiles.h"
+#define FILES Win32ProfileFiles()
+#else
+#include "platform/posix/profilefiles.h"
+#define FILES PosixProfileFiles()
+#endif
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    const long count = argc > 2 ? std::atol(argv[2]) : -1;
+    for (long i = 0; count < 0 || i < count; ++i) {
+        // Positions of one, two and three digits, so that the file grows and shrinks.
+        const long x = (i * 37) % 1000, y = (i * 11) % 100;
+        if (!WriteProfileString("PEEPKIN", "POS", std::to_string(x) + " " + std::to_string(y) + "\n", argv[1],
+                                FILES) ||
+            !WriteProfileString("PEEPKIN", "CALLBY", i % 2 ? "App" : "Wnd", argv[1], FILES))
+            return 1;
+    }
+    return 0;
+}
