@@ -51,7 +51,10 @@ if [ -x tests/e2e/wine/run.sh ]; then
   mkdir -p build-win
   suite "Windows build" build build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
   suite "end to end under Wine" tests/e2e/wine/run.sh "$root/build" "$root/build-win"
+  suite "the settings engine against the system's profile functions" tests/diff/run.sh "$root/build-win"
 fi
+suite "faults: kills, signals, full disks, read-only places, the single copy, hostile input" \
+  tests/faults/run.sh "$root/build" "$root/build-sanitize" "$root/build-win"
 [ -x tests/readme/run.sh ] && suite "the README's commands, from a fresh clone" tests/readme/run.sh
 
 echo

@@ -1,6 +1,7 @@
-// Saves the window position into a settings file again and again, through the
-// settings engine as the program on this system uses it, until it is killed:
-// the fault suite kills it at random moments of a save.
+// Starts as the program does (reading the settings file), then saves the window
+// position into it again and again, through the settings engine as the program
+// on this system uses it, until it is killed: the fault suite kills it at random
+// moments of a save. COUNT 0 only starts.
 //   profile_saver FILE [COUNT]
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const long count = argc > 2 ? std::atol(argv[2]) : -1;
+    (void)ReadProfileString("PEEPKIN", "POS", "", argv[1], FILES);
     for (long i = 0; count < 0 || i < count; ++i) {
         // Positions of one, two and three digits, so that the file grows and shrinks.
         const long x = (i * 37) % 1000, y = (i * 11) % 100;

@@ -34,8 +34,11 @@ int main(int argc, char** argv) {
             refusal = "not a regular file";
         else if (std::filesystem::file_size(argv[i], ec) > kMaxScenarioBytes || ec)
             refusal = "larger than 16 MiB";
-        std::ifstream in(argv[i], std::ios::binary);
-        if (refusal == nullptr && !in) refusal = "cannot read the file";
+        std::ifstream in;
+        if (refusal == nullptr) {
+            in.open(argv[i], std::ios::binary);
+            if (!in) refusal = "cannot read the file";
+        }
         if (refusal != nullptr) {
             std::cerr << argv[i] << ":0: error: " << refusal << "\n";
             return 2;

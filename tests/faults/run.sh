@@ -1,0 +1,494 @@
+#!/usr/bin/env bash
+# The fault suite: the settings file, the single copy and the signals under a
+# hostile environment. Every case checks the settings file's bytes before and
+# after. docs/reliability.md lists the cases and what each shows.
+#
+#   run.sh LINUX_BUILD SANITIZER_BUILD [WINDOWS_BUILD]
+#
+# LINUX_BUILD holds peepkin, peepkin-x11-probe and the tests' helpers,
+# SANITIZER_BUILD a peepkin-sim built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, WINDOWS_BUILD peepkin-profile-saver.exe (the Wine
+# cases are left out without it). KILLS sets the kills per case (default 12).
+# Runs on private Xvfb displays and in a temporary folder; everything started
+# is stopped on the way out. Prints "N passed, M failed" last.
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+[ $# -ge 2 ] || { echo "usage: $0 LINUX_BUILD SANITIZER_BUILD [WINDOWS_BUILD]" >&2; exit 2; }
+build=$(cd "$1" && pwd) || exit 2
+sanitized=$(cd "$2" && pwd) || exit 2
+win_build=
+[ $# -ge 3 ] && [ -f "$3/peepkin-profile-saver.exe" ] && win_build=$(cd "$3" && pwd)
+kills=${KILLS:-12}
+
+peepkin=$build/peepkin
+probe=$build/peepkin-x11-probe
+saver=$build/tests/peepkin-profile-saver
+ini_tool=$build/tests/peepkin-ini-agree
+for f in "$peepkin" "$probe" "$saver" "$ini_tool" "$sanitized/peepkin-sim"; do
+    [ -x "$f" ] || { echo "$0: missing $f" >&2; exit 2; }
+done
+
+work=$(mktemp -d /tmp/peepkin-faults.XXXXXX)
+chmod 755 "$work"  # an ordinary user's copy must get in
+started=()
+mounts=()
+cleanup() {
+    for pid in "${started[@]}"; do kill -9 "$pid" 2>/dev/null; done
+    [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+    wait 2>/dev/null
+    for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
+    chmod -R u+rwX "$work" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+passed=0
+failed=0
+check() {  # check NAME PROBLEMS: passes when PROBLEMS is empty
+    if [ -z "$2" ]; then
+        passed=$((passed + 1))
+        echo "PASS $1"
+    else
+        failed=$((failed + 1))
+        echo "FAIL $1:$2"
+    fi
+}
+
+# An ordinary user for the cases that must not run as root: root writes into
+# read-only folders and files.
+nobody=65534
+
+# --- Settings files ---------------------------------------------------------------
+# Each file is the program's own section first and other programs' sections
+# after it; a save may change only the first part, so the rest must stay byte
+# for byte at the end of the file.
+head_part=$'[PEEPKIN]\r\nGOACTIVE=0\r\nPOS=500 300\r\nCALLBY=App\r\n'
+printf '[Other]\r\nK=V\r\n; a note\r\n\r\n[More]\r\nX=1\r\n' >"$work/small.rest"
+awk 'BEGIN { for (s = 0; s < 2600; ++s) { printf "[Program %d]\r\n", s;
+             for (k = 0; k < 40; ++k) printf "Key%d=value %d of section %d, some text to fill the line\r\n", k, k, s } }' \
+    >"$work/big.rest"
+
+put_settings() {  # put_settings FILE small|big
+    mkdir -p "$(dirname "$1")"
+    { printf '%s' "$head_part"; cat "$work/$2.rest"; } >"$1"
+}
+
+# What is wrong with a settings file after saves: "" when the rest is whole and
+# the program's section holds a position.
+settings_problems() {  # settings_problems FILE small|big
+    local file=$1 rest=$work/$2.rest
+    [ -f "$file" ] || { echo " no file"; return; }
+    local size restsize
+    size=$(stat -c %s "$file")
+    restsize=$(stat -c %s "$rest")
+    [ "$size" -ge "$restsize" ] || { echo " the file is $size bytes, shorter than the other sections ($restsize)"; return; }
+    cmp -s <(tail -c "$restsize" "$file") "$rest" || { echo " the other sections changed"; return; }
+    local pos
+    pos=$("$ini_tool" read "$file" "POS=?" 2>/dev/null | sed -n 's/.*POS is "\(.*\)", expected.*/\1/p')
+    [[ "$pos" =~ ^-?[0-9]+\ -?[0-9]+$ ]] || echo " no position: '$pos'"
+}
+
+# Files beside the settings file other than the file and its one temporary file.
+stray_files() {  # stray_files DIR
+    local dir=$1 f
+    for f in "$dir"/* "$dir"/.[!.]*; do
+        [ -e "$f" ] || [ -L "$f" ] || continue
+        case $(basename "$f") in peepkin.ini | .peepkin.ini.new) ;; *) echo " stray $(basename "$f")" ;; esac
+    done
+}
+
+temporary_left() { [ -e "$1/.peepkin.ini.new" ] && echo " a temporary file is left"; }
+
+random_ms() { echo $((RANDOM % $1)); }
+sleep_ms() { sleep "$(printf '0.%03d' "$1")"; }
+
+# --- X displays -------------------------------------------------------------------
+start_display() {  # start_display VAR: a new Xvfb; its name goes into VAR
+    local fifo=$work/displayfd.$RANDOM
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    local pid=$!
+    started+=("$pid")
+    local n
+    read -r -t 15 n <"$fifo" || { echo "$0: Xvfb did not start" >&2; exit 2; }
+    rm -f "$fifo"
+    printf -v "$1" ':%s' "$n"
+    printf -v "$1_pid" '%s' "$pid"
+}
+start_display display
+export DISPLAY=$display
+unset SESSION_MANAGER LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
+
+eyes_count() {
+    local d=${1:-$DISPLAY}
+    DISPLAY=$d xdotool search --onlyvisible --name '^Peepkin for Win95!$' 2>/dev/null | wc -l
+}
+
+# Starts the eyes in the background as root or an ordinary user, with the
+# settings folder CONFIG; the pid goes into eyes_pid. Waits for the window.
+start_eyes() {  # start_eyes root|user CONFIG [ENV=VALUE...]
+    local who=$1 config=$2
+    shift 2
+    # Started directly, not through a shell function, so that eyes_pid is the
+    # program's own process.
+    if [ "$who" = user ] && [ "$(id -u)" -eq 0 ]; then
+        setpriv --reuid=$nobody --regid=$nobody --clear-groups env XDG_CONFIG_HOME="$config" HOME="$work" "$@" \
+            "$peepkin" >>"$work/eyes.log" 2>&1 &
+    else
+        env XDG_CONFIG_HOME="$config" HOME="$work" "$@" "$peepkin" >>"$work/eyes.log" 2>&1 &
+    fi
+    eyes_pid=$!
+    started+=("$eyes_pid")
+    "$probe" find "Peepkin for Win95!" 10000 >/dev/null
+}
+
+# Ends the eyes with a signal; their exit status goes into eyes_status.
+stop_eyes() {  # stop_eyes SIGNAL
+    kill -"$1" "$eyes_pid" 2>/dev/null
+    wait "$eyes_pid" 2>/dev/null
+    eyes_status=$?
+}
+
+# --- Kills during saves -----------------------------------------------------------
+
+# The engine's saver, killed at random moments of its saves.
+case_kill_saver() {  # case_kill_saver small|big
+    local dir=$work/kill-saver-$1 problems= i
+    put_settings "$dir/peepkin.ini" "$1"
+    # A save of the big file takes some tens of milliseconds; kills land
+    # anywhere in one.
+    local window=$([ "$1" = big ] && echo 400 || echo 40)
+    for ((i = 0; i < kills * 2; ++i)); do
+        "$saver" "$dir/peepkin.ini" &
+        local pid=$!
+        sleep_ms "$(random_ms $window)"
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        problems+=$(settings_problems "$dir/peepkin.ini" "$1")$(stray_files "$dir")
+        [ -n "$problems" ] && { problems+=" (after kill $((i + 1)))"; break; }
+    done
+    "$saver" "$dir/peepkin.ini" 0  # the next start
+    problems+=$(temporary_left "$dir")$(settings_problems "$dir/peepkin.ini" "$1")
+    check "kill -9 during saves of the $1 file, Linux engine ($((kills * 2)) kills)" "$problems"
+}
+
+# The real program, asked to end (which saves) and killed at a random moment
+# of that save.
+case_kill_program() {  # case_kill_program small|big
+    local config=$work/kill-eyes-$1 problems= i
+    local dir=$config/peepkin
+    put_settings "$dir/peepkin.ini" "$1"
+    local window=$([ "$1" = big ] && echo 300 || echo 20)
+    for ((i = 0; i < kills; ++i)); do
+        start_eyes root "$config" || { problems+=" no eyes"; break; }
+        kill -TERM "$eyes_pid"
+        sleep_ms "$(random_ms $window)"
+        kill -9 "$eyes_pid" 2>/dev/null
+        wait "$eyes_pid" 2>/dev/null
+        problems+=$(settings_problems "$dir/peepkin.ini" "$1")$(stray_files "$dir")
+        [ -n "$problems" ] && { problems+=" (after kill $((i + 1)))"; break; }
+    done
+    start_eyes root "$config" || problems+=" no eyes at the next start"
+    problems+=$(temporary_left "$dir")
+    stop_eyes TERM
+    [ "$eyes_status" = 0 ] || problems+=" the last start did not end with 0"
+    problems+=$(settings_problems "$dir/peepkin.ini" "$1")
+    check "kill -9 during the end-of-session save of the $1 file, Linux program ($kills kills)" "$problems"
+}
+
+# The saver built for Windows, under Wine, killed at random moments.
+case_kill_wine() {  # case_kill_wine small|big
+    local dir=$work/wine/kill-$1 problems= i
+    put_settings "$dir/peepkin.ini" "$1"
+    local file="Z:${dir//\//\\}\\peepkin.ini"
+    for ((i = 0; i < kills; ++i)); do
+        wine "$work/wine/saver.exe" "$file" >/dev/null 2>&1 &
+        local launcher=$!
+        # Wine takes a moment to start the program; then it saves in a loop,
+        # and every process of its image is killed at a random moment.
+        sleep 0.8
+        sleep_ms "$(random_ms 400)"
+        for pid in $(pgrep -f "$work/wine/saver.exe") $launcher; do kill -9 "$pid" 2>/dev/null; done
+        wait "$launcher" 2>/dev/null
+        problems+=$(settings_problems "$dir/peepkin.ini" "$1")$(stray_files "$dir")
+        [ -n "$problems" ] && { problems+=" (after kill $((i + 1)))"; break; }
+    done
+    wine "$work/wine/saver.exe" "$file" 0 >/dev/null 2>&1  # the next start
+    problems+=$(temporary_left "$dir")$(settings_problems "$dir/peepkin.ini" "$1")
+    check "kill -9 during saves of the $1 file under Wine ($kills kills)" "$problems"
+}
+
+# --- Signals, limits and read-only places ------------------------------------------
+
+# The position the eyes were started at is saved with "Wnd", status 0, and the
+# rest of the file is whole.
+saved_problems() {  # saved_problems FILE STATUS
+    local problems=
+    [ "$2" = 0 ] || problems+=" ended with $2"
+    local out
+    out=$("$ini_tool" read "$1" "CALLBY=Wnd" "POS=500 300") || problems+=" $out"
+    problems+=$(settings_problems "$1" small)
+    echo "$problems"
+}
+
+case_signal() {  # case_signal SIGNAL
+    local config=$work/signal-$1
+    put_settings "$config/peepkin/peepkin.ini" small
+    local problems=
+    start_eyes root "$config" || { check "SIG$1" " no eyes"; return; }
+    stop_eyes "$1"
+    problems+=$(saved_problems "$config/peepkin/peepkin.ini" "$eyes_status")
+    check "SIG$1 saves the position with Wnd and ends with 0" "$problems"
+}
+
+# SIGPIPE and SIGXFSZ are ignored: the eyes go on, and end normally later.
+case_ignored_signal() {  # case_ignored_signal SIGNAL
+    local config=$work/ignored-$1 problems=
+    put_settings "$config/peepkin/peepkin.ini" small
+    start_eyes root "$config" || { check "SIG$1" " no eyes"; return; }
+    kill -"$1" "$eyes_pid"
+    sleep 0.5
+    kill -0 "$eyes_pid" 2>/dev/null || problems+=" the eyes ended"
+    [ "$(eyes_count)" = 1 ] || problems+=" $(eyes_count) pairs of eyes"
+    stop_eyes TERM
+    problems+=$(saved_problems "$config/peepkin/peepkin.ini" "$eyes_status")
+    check "SIG$1 is ignored" "$problems"
+}
+
+# A save that cannot be written leaves the file as it was, no temporary file,
+# and the program ends normally.
+unchanged_problems() {  # unchanged_problems FILE BEFORE STATUS
+    local problems=
+    [ "$3" = 0 ] || problems+=" ended with $3"
+    cmp -s "$1" "$2" || problems+=" the file changed"
+    problems+=$(temporary_left "$(dirname "$1")")
+    echo "$problems"
+}
+
+case_file_size_limit() {
+    local config=$work/ulimit
+    put_settings "$config/peepkin/peepkin.ini" small
+    # Larger than the limit below, 1 KiB (bash counts in blocks of 1 KiB).
+    printf '; %.0s' $(seq 600) >>"$config/peepkin/peepkin.ini"
+    cp "$config/peepkin/peepkin.ini" "$work/ulimit.before"
+    (ulimit -f 1 && exec env XDG_CONFIG_HOME="$config" "$peepkin") >>"$work/eyes.log" 2>&1 &
+    eyes_pid=$!
+    started+=("$eyes_pid")
+    local problems=
+    "$probe" find "Peepkin for Win95!" 10000 >/dev/null || problems+=" no eyes"
+    stop_eyes TERM
+    problems+=$(unchanged_problems "$config/peepkin/peepkin.ini" "$work/ulimit.before" "$eyes_status")
+    check "ulimit -f: the save fails, the old file stays, status 0" "$problems"
+}
+
+case_full_disk() {
+    local config=$work/full
+    mkdir -p "$config"
+    if ! mount -t tmpfs -o size=256k,mode=0755 tmpfs "$config" 2>/dev/null; then
+        check "full disk" " cannot mount a small tmpfs here (not root, or a container refusing mounts)"
+        return
+    fi
+    mounts+=("$config")
+    put_settings "$config/peepkin/peepkin.ini" small
+    cp "$config/peepkin/peepkin.ini" "$work/full.before"
+    # Fill the disk to the last block.
+    dd if=/dev/zero of="$config/filler" bs=4k 2>/dev/null
+    local problems=
+    start_eyes root "$config" || problems+=" no eyes"
+    stop_eyes TERM
+    problems+=$(unchanged_problems "$config/peepkin/peepkin.ini" "$work/full.before" "$eyes_status")
+    rm -f "$config/filler"
+    # With room again the next save goes through.
+    start_eyes root "$config" || problems+=" no eyes after the disk had room again"
+    stop_eyes TERM
+    problems+=$(saved_problems "$config/peepkin/peepkin.ini" "$eyes_status")
+    check "full disk: the save fails, the old file stays; with room the next one is saved" "$problems"
+}
+
+case_read_only_file() {  # case_read_only_file root|user
+    local config=$work/ro-file-$1
+    put_settings "$config/peepkin/peepkin.ini" small
+    chmod 777 "$config" "$config/peepkin"
+    chmod 444 "$config/peepkin/peepkin.ini"
+    cp "$config/peepkin/peepkin.ini" "$work/ro-file.before"
+    local problems=
+    start_eyes "$1" "$config" || problems+=" no eyes"
+    stop_eyes TERM
+    problems+=$(unchanged_problems "$config/peepkin/peepkin.ini" "$work/ro-file.before" "$eyes_status")
+    check "read-only settings file, as $1: left alone" "$problems"
+}
+
+case_read_only_folder() {  # case_read_only_folder root|user
+    local config=$work/ro-folder-$1
+    put_settings "$config/peepkin/peepkin.ini" small
+    chmod 666 "$config/peepkin/peepkin.ini"
+    chmod 555 "$config/peepkin"
+    local problems=
+    start_eyes "$1" "$config" || problems+=" no eyes"
+    stop_eyes TERM
+    problems+=$(saved_problems "$config/peepkin/peepkin.ini" "$eyes_status")$(stray_files "$config/peepkin")
+    problems+=$(temporary_left "$config/peepkin")
+    check "read-only settings folder with a writable file, as $1: saved in place" "$problems"
+}
+
+# --- One copy ----------------------------------------------------------------------
+
+# A second copy ends at once with 0, and one pair of eyes stays.
+second_copy_problems() {  # second_copy_problems root|user CONFIG [ENV=VALUE...]
+    local who=$1 config=$2 problems=
+    shift 2
+    start_eyes "$who" "$config" "$@" || { echo " the first copy shows no eyes"; return; }
+    local first=$eyes_pid
+    timeout 10 env XDG_CONFIG_HOME="$config" HOME="$work" "$@" setpriv --reuid="$(as_uid "$who")" \
+        --regid="$(as_uid "$who")" --clear-groups "$peepkin" >>"$work/eyes.log" 2>&1
+    local status=$?
+    [ "$status" = 0 ] || problems+=" the second copy ended with $status"
+    [ "$(eyes_count)" = 1 ] || problems+=" $(eyes_count) pairs of eyes"
+    eyes_pid=$first
+    stop_eyes TERM
+    [ "$eyes_status" = 0 ] || problems+=" the first copy did not end with 0"
+    echo "$problems"
+}
+as_uid() { if [ "$1" = user ]; then echo $nobody; else id -u; fi; }
+
+case_lock() {  # case_lock NAME SETUP: SETUP prepares $run, the runtime folder
+    local name=$1 setup=$2 who=${3:-root}
+    local run=$work/lock-$name/run config=$work/lock-$name/config
+    mkdir -p "$run" "$config"
+    chmod 777 "$work/lock-$name" "$config"
+    chmod 700 "$run"
+    [ "$who" = user ] && chown $nobody:$nobody "$run"
+    eval "$setup"
+    check "one copy: $name" "$(second_copy_problems "$who" "$config" XDG_RUNTIME_DIR="$run")"
+}
+
+case_premade_tmp_folder() {
+    local dir=/tmp/peepkin-$nobody
+    if [ -e "$dir" ] || [ -L "$dir" ]; then
+        check "one copy: a pre-made $dir" " $dir already exists; not touched"
+        return
+    fi
+    mkdir -m 777 "$dir"
+    local config=$work/lock-tmp
+    mkdir -p -m 777 "$config"
+    local problems
+    problems=$(second_copy_problems user "$config" XDG_RUNTIME_DIR=)
+    rmdir "$dir" 2>/dev/null || rm -rf "$dir"
+    check "one copy: a pre-made $dir with mode 0777" "$problems"
+}
+
+# Copies started at the same moment: exactly one stays.
+case_race() {
+    local config=$work/race pids=() alive=0 p
+    mkdir -p "$config"
+    for _ in 1 2 3 4 5 6; do
+        env XDG_CONFIG_HOME="$config" "$peepkin" >>"$work/eyes.log" 2>&1 &
+        pids+=($!)
+        started+=($!)
+    done
+    "$probe" find "Peepkin for Win95!" 10000 >/dev/null
+    sleep 1
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=$((alive + 1)); done
+    local problems=
+    [ "$alive" = 1 ] || problems+=" $alive copies running"
+    [ "$(eyes_count)" = 1 ] || problems+=" $(eyes_count) pairs of eyes"
+    for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+    check "one copy: six copies started at once" "$problems"
+}
+
+# A copy whose display dies saves and ends; the lock goes with the display, and
+# another display has its own copy.
+case_display_dies() {
+    local config=$work/display-dies problems=
+    put_settings "$config/peepkin/peepkin.ini" small
+    local other
+    start_display other
+    DISPLAY=$other env XDG_CONFIG_HOME="$config" "$peepkin" >>"$work/eyes.log" 2>&1 &
+    local pid=$!
+    started+=("$pid")
+    DISPLAY=$other "$probe" find "Peepkin for Win95!" 10000 >/dev/null || problems+=" no eyes on the second display"
+    start_eyes root "$work/display-dies-first" || problems+=" no eyes on the first display beside it"
+    [ "$(eyes_count)" = 1 ] || problems+=" $(eyes_count) pairs of eyes on the first display"
+    kill "$other_pid"
+    wait "$pid" 2>/dev/null
+    local status=$?
+    problems+=$(saved_problems "$config/peepkin/peepkin.ini" "$status")
+    stop_eyes TERM
+    [ "$eyes_status" = 0 ] || problems+=" the first display's copy did not end with 0"
+    check "one copy per display; a copy whose display dies saves and ends" "$problems"
+}
+
+# --- Hostile input to the scenario runner, sanitized ------------------------------------
+
+case_runner_input() {  # case_runner_input NAME FILE LINE
+    local name=$1 file=$2 line=$3 out status problems=
+    out=$(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 timeout 60 "$sanitized/peepkin-sim" "$file" 2>&1)
+    status=$?
+    [ "$status" = 2 ] || problems+=" status $status"
+    grep -q "^$file:$line: error: " <<<"$out" || problems+=" no '$file:$line: error:' message: $(head -c 300 <<<"$out")"
+    grep -qE 'AddressSanitizer|runtime error|LeakSanitizer' <<<"$out" && problems+=" the sanitizers reported: $(head -c 300 <<<"$out")"
+    check "peepkin-sim refuses $name" "$problems"
+}
+
+runner_cases() {
+    local d=$work/runner
+    mkdir -p "$d/folder.scn"
+    mkfifo "$d/pipe.scn"
+    python3 -c "print('#' * 70000)" >"$d/long-line.scn" 2>/dev/null || printf '%070000d\n' 0 | tr 0 '#' >"$d/long-line.scn"
+    truncate -s 17M "$d/huge.scn"
+    printf 'screen 100000 100000\nscreen f.png\n' >"$d/huge-screen.scn"
+    printf 'screen 2147483647 2147483647\n' >"$d/max-screen.scn"
+    printf 'screen 100 -100\n' >"$d/negative-screen.scn"
+    printf 'start\nframe %s/f.png scale=2147483647\n' "$d" >"$d/huge-scale.scn"
+    printf 'start\nicon %s/i.png size=1000000\n' "$d" >"$d/huge-icon.scn"
+    case_runner_input "a folder" "$d/folder.scn" 0
+    case_runner_input "/dev/zero" /dev/zero 0
+    case_runner_input "a pipe" "$d/pipe.scn" 0
+    case_runner_input "a 17 MiB file" "$d/huge.scn" 0
+    case_runner_input "a 70000-byte line" "$d/long-line.scn" 1
+    case_runner_input "a 100000x100000 screen" "$d/huge-screen.scn" 1
+    case_runner_input "a 2147483647x2147483647 screen" "$d/max-screen.scn" 1
+    case_runner_input "a negative screen size" "$d/negative-screen.scn" 1
+    case_runner_input "a picture scale of 2147483647" "$d/huge-scale.scn" 2
+    case_runner_input "an icon of 1000000 pixels" "$d/huge-icon.scn" 2
+}
+
+# --- The table -------------------------------------------------------------------------
+
+case_kill_saver small
+case_kill_saver big
+case_kill_program small
+case_kill_program big
+if [ -n "$win_build" ]; then
+    export WINEPREFIX=$work/wine/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir -p "$work/wine"
+    cp "$win_build/peepkin-profile-saver.exe" "$work/wine/saver.exe"
+    (unset DISPLAY && wineboot -i >/dev/null 2>&1 && wineserver -w)
+    case_kill_wine small
+    case_kill_wine big
+fi
+for sig in TERM HUP INT; do case_signal $sig; done
+for sig in PIPE XFSZ; do case_ignored_signal $sig; done
+case_file_size_limit
+case_full_disk
+for who in root user; do
+    case_read_only_file $who
+    case_read_only_folder $who
+done
+case_lock "the runtime folder is read-only" 'chmod 500 "$run"'
+case_lock "the runtime folder is read-only, as an ordinary user" 'chmod 500 "$run"' user
+case_lock "the lock file is a folder" 'mkdir "$run/peepkin.lock"'
+case_lock "the lock file is read-only" 'touch "$run/peepkin.lock"; chmod 444 "$run/peepkin.lock"' user
+case_lock "the lock file is a link" 'ln -s /nonexistent/lock "$run/peepkin.lock"'
+case_lock "the runtime folder is missing" 'rmdir "$run"'
+case_premade_tmp_folder
+case_race
+case_display_dies
+runner_cases
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
