@@ -327,3 +327,27 @@ bool WriteProfileString(const std::string& section, const std::string& key, cons
     if (exists && updated == text) return true;
     return files.Replace(path, updated, SharedPrefix(text, updated));
 }
+
+std::u32string CodePointsFromUtf8(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const size_t len = b < 0x80 ? 1 : b < 0xC2 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 0;
+        if (len == 0) {
+            out += U'\xFFFD';
+            ++i;
+            continue;
+        }
+        char32_t cp = len == 1 ? b : b & (0x7Fu >> len);
+        size_t n = 1;
+        for (; n < len && i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80;
+             ++n)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + n]) & 0x3Fu);
+        i += n;
+        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        const bool bad = n < len || cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF);
+        out += bad ? U'\xFFFD' : cp;
+    }
+    return out;
+}

@@ -35,6 +35,12 @@ public:
     virtual std::string Utf8FromSystem(std::string_view text) = 0;
 };
 
+// The characters of UTF-8 text as a profile file's reader takes them: a lead
+// byte and the continuation bytes that follow it make one character, or one
+// U+FFFD when they are too few or encode no character; a stray byte is one
+// U+FFFD. No byte after a bad sequence is lost.
+std::u32string CodePointsFromUtf8(std::string_view text);
+
 // The value of key in section of the file at path, cut to kProfileValueMax
 // characters, or def (cut the same way) when the file, the section or the key is
 // missing, or the key has no '='. Section and key names match regardless of

@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,30 +24,11 @@ std::wstring Widen(std::string_view text, UINT codePage) {
     return wide;
 }
 
-// UTF-8 to UTF-16 as the system's profile functions decode a file: a lead byte
-// and the continuation bytes that follow it make one character, or one U+FFFD
-// when they are too few or encode no character; a stray byte is one U+FFFD.
+// UTF-8 to UTF-16 as the system's profile functions decode a file.
 std::wstring WideFromUtf8(std::string_view text) {
     std::wstring out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const size_t len = b < 0x80 ? 1 : b < 0xC2 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 0;
-        if (len == 0) {
-            out += static_cast<wchar_t>(0xFFFD);
-            ++i;
-            continue;
-        }
-        uint32_t cp = len == 1 ? b : b & (0x7Fu >> len);
-        size_t n = 1;
-        for (; n < len && i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80;
-             ++n)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + n]) & 0x3Fu);
-        i += n;
-        static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (n < len || cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += static_cast<wchar_t>(0xFFFD);
-        } else if (cp >= 0x10000) {
+    for (const char32_t cp : CodePointsFromUtf8(text)) {
+        if (cp >= 0x10000) {
             out += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
             out += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
         } else {

@@ -150,7 +150,7 @@ TEST_F(ProfileTest, Read) {
         {"empty header", "[]\nk=1\n[Eyes]\nk=2\n", "Eyes", "k", "2"},
         {"binary garbage", "\xff\xfe[\x01]=\n\x80=\x81\n[Eyes]\n=\n\xc3=\n k=9\n", "Eyes", "k", "9"},
         {"empty query section", "[]\nk=1\n", "", "k", "def"},
-        {"empty query key", "[Eyes]\n=1\n", "Eyes", "", "def"},
+        {"empty query key finds a line without a name", "[Eyes]\n=1\n", "Eyes", "", "1"},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,3 +445,28 @@ TEST_F(ProfileTest, WriteFailingHalfwayLeavesTheOldFile) {
 }
 
 }  // namespace
+
+// Text after a byte-order mark is decoded as the platform's readers decode it:
+// one U+FFFD for each bad sequence, and no byte after it lost.
+TEST(ProfileUtf8, CodePoints) {
+    const struct {
+        const char* name;
+        std::string utf8;
+        std::u32string expected;
+    } cases[] = {
+        {"ASCII and NUL", "a\0b"s, U"a\0b"s},
+        {"two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x91\x80", U"\u00e9\u20ac\U0001F440"},
+        {"a stray continuation byte", "\x80x", U"\uFFFDx"},
+        {"a lead byte cut short keeps what follows", "\xe2;", U"\uFFFD;"},
+        {"a lead byte with one of two continuations", "\xe2\x82;", U"\uFFFD;"},
+        {"a sequence that is too long a form", "\xe0\x80\x80", U"\uFFFD"},
+        {"a surrogate", "\xed\xa0\x80", U"\uFFFD"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", U"\uFFFD"},
+        {"bytes that never lead", "\xc0\xc1\xf5\xff", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"a lead byte at the end", "a\xf0", U"a\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CodePointsFromUtf8(c.utf8), c.expected);
+    }
+}
