@@ -56,6 +56,13 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 std::string Cut(std::string_view s) { return std::string(s.substr(0, kProfileValueMax)); }
 
+// The default as a read hands it back: cut, without trailing blanks.
+std::string DefaultOf(std::string_view def) {
+    def = def.substr(0, kProfileValueMax);
+    while (!def.empty() && (def.back() == ' ' || def.back() == '\t')) def.remove_suffix(1);
+    return std::string(def);
+}
+
 // One line of the file: [begin, contentEnd) is its text, [contentEnd, end) its
 // line end, one of CR LF, LF and CR.
 struct Line {
@@ -83,6 +90,12 @@ bool EndsInBareLf(std::string_view text, const Line& line) {
 bool IsEmptyLine(const Line& line) { return line.contentEnd == line.begin && line.end > line.begin; }
 
 bool HasBom(std::string_view text) { return text.substr(0, kBom.size()) == kBom; }
+
+// A file of UTF-16 text, which the engine does not read: it is never written
+// either, so that no byte-wise change can spoil it.
+bool IsUtf16(std::string_view text) {
+    return text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF";
+}
 
 size_t ParseStart(std::string_view text) { return HasBom(text) ? kBom.size() : 0; }
 
@@ -293,7 +306,7 @@ std::string ReadProfileString(const std::string& section, const std::string& key
     std::string s(UpToNul(Trim(section))), k(UpToNul(Trim(key)));
     std::string text;
     // An empty name finds a line "=value", as the platform's functions do.
-    if (files.ReadAll(path, text) != CProfileFiles::Read::kOk) return Cut(def);
+    if (files.ReadAll(path, text) != CProfileFiles::Read::kOk || IsUtf16(text)) return DefaultOf(def);
     const bool utf8 = HasBom(text);
     if (utf8) {
         s = files.Utf8FromSystem(s);
@@ -301,7 +314,7 @@ std::string ReadProfileString(const std::string& section, const std::string& key
     }
     const Location loc = Find(text, s, k, false);
     const std::optional<std::string_view> value = loc.keyFound ? ValueOf(text, loc) : std::nullopt;
-    if (!value) return Cut(def);
+    if (!value) return DefaultOf(def);
     return Cut(utf8 ? files.SystemFromUtf8(*value) : std::string(*value));
 }
 
@@ -316,7 +329,7 @@ bool WriteProfileString(const std::string& section, const std::string& key, cons
     const bool exists = read == CProfileFiles::Read::kOk;
     // A file the user made read-only stays as it is, as with the platform's own
     // profile functions; replacing it would not ask.
-    if (exists && !files.MayChange(path)) return false;
+    if (exists && (!files.MayChange(path) || IsUtf16(text))) return false;
     if (HasBom(text)) {
         s = files.Utf8FromSystem(s);
         k = files.Utf8FromSystem(k);

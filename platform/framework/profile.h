@@ -42,9 +42,9 @@ public:
 std::u32string CodePointsFromUtf8(std::string_view text);
 
 // The value of key in section of the file at path, cut to kProfileValueMax
-// characters, or def (cut the same way) when the file, the section or the key is
-// missing, or the key has no '='. Section and key names match regardless of
-// ASCII case.
+// characters, or def (cut the same way, and without trailing blanks) when the
+// file, the section or the key is missing, or the key has no '='. Section and
+// key names match regardless of ASCII case. A UTF-16 file reads as missing.
 std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& def,
                               const std::string& path, CProfileFiles& files);
 
@@ -52,6 +52,7 @@ std::string ReadProfileString(const std::string& section, const std::string& key
 // otherwise adds the key to the section, the section to the file, or creates the
 // file. Every other byte of the file stays as it was. Returns whether the file
 // now holds the value: false also for an empty name, a name holding '=', '[',
-// ']', a line end or NUL, and a value with a CR, NUL or LF anywhere but at its end.
+// ']', a line end or NUL, a value with a CR, NUL or LF anywhere but at its end,
+// and a UTF-16 file, which is left as it is.
 bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
                         const std::string& path, CProfileFiles& files);

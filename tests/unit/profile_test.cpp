@@ -148,7 +148,7 @@ TEST_F(ProfileTest, Read) {
         {"broken header does not end a section", "[Eyes]\n[Other\nk=1\n", "Eyes", "k", "1"},
         {"only a bracket", "[", "Eyes", "k", "def"},
         {"empty header", "[]\nk=1\n[Eyes]\nk=2\n", "Eyes", "k", "2"},
-        {"binary garbage", "\xff\xfe[\x01]=\n\x80=\x81\n[Eyes]\n=\n\xc3=\n k=9\n", "Eyes", "k", "9"},
+        {"binary garbage", "\xff\xfd[\x01]=\n\x80=\x81\n[Eyes]\n=\n\xc3=\n k=9\n", "Eyes", "k", "9"},
         {"empty query section", "[]\nk=1\n", "", "k", "def"},
         {"empty query key finds a line without a name", "[Eyes]\n=1\n", "Eyes", "", "1"},
     };
@@ -164,6 +164,7 @@ TEST_F(ProfileTest, Read) {
 TEST_F(ProfileTest, ReadCutsTheDefault) {
     const std::string def(300, 'd');
     EXPECT_EQ(ReadProfileString("Eyes", "k", def, Path("none.ini")), def.substr(0, 255));
+    EXPECT_EQ(ReadProfileString("Eyes", "k", " d \t ", Path("none.ini")), " d");
 }
 
 TEST_F(ProfileTest, ReadOfSomethingElseThanAFileGivesTheDefault) {
@@ -374,14 +375,22 @@ TEST_F(ProfileTest, FailedWritesReturnFalseAndKeepTheFile) {
     Put(Path("keep.ini"), before);
     fs::create_directory(Path("dir.ini"));
     fs::create_symlink("loop.ini", Path("loop.ini"));
+    const std::string utf16 =
+        "\xFF\xFE[\0E\0]\0\n\0k\0=\0"
+        "1\0\n\0"s;
+    Put(Path("utf16.ini"), utf16);
     ASSERT_EQ(mkfifo(Path("fifo.ini").c_str(), 0600), 0);
-    for (const char* name : {"dir.ini", "missing/x.ini", "keep.ini/x.ini", "loop.ini", "fifo.ini"}) {
+    for (const char* name :
+         {"dir.ini", "missing/x.ini", "keep.ini/x.ini", "loop.ini", "fifo.ini", "utf16.ini"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(WriteProfileString("Eyes", "k", "2", Path(name)));
     }
     EXPECT_EQ(Get(Path("keep.ini")), before);
     EXPECT_TRUE(fs::is_directory(Path("dir.ini")));
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"dir.ini", "fifo.ini", "keep.ini", "loop.ini"}));
+    EXPECT_EQ(Get(Path("utf16.ini")), utf16);
+    EXPECT_EQ(ReadProfileString("E", "k", "def", Path("utf16.ini")), "def");
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"dir.ini", "fifo.ini", "keep.ini", "loop.ini", "utf16.ini"}));
 }
 
 // A folder that takes no new file: a writable file in it is rewritten in place
