@@ -229,8 +229,6 @@ public:
 
 }  // namespace
 
-std::string PosixTemporaryName(const std::string& path) { return TemporaryBeside(ResolveLinks(path)); }
-
 CProfileFiles& PosixProfileFiles() {
     static CPosixProfileFiles files;
     return files;

@@ -9,9 +9,6 @@
 
 CProfileFiles& PosixProfileFiles();
 
-// The name of the one temporary file a save of path uses beside it.
-std::string PosixTemporaryName(const std::string& path);
-
 // The engine over these files.
 inline std::string ReadProfileString(const std::string& section, const std::string& key,
                                      const std::string& def, const std::string& path) {

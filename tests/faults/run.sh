@@ -101,6 +101,16 @@ stray_files() {  # stray_files DIR
 
 temporary_left() { [ -e "$1/.peepkin.ini.new" ] && echo " a temporary file is left"; }
 
+# After a kill: the file whole and nothing stray beside it; else the problems
+# are added to $problems and the status is 1.
+after_kill() {  # after_kill DIR small|big KILL
+    local found
+    found=$(settings_problems "$1/peepkin.ini" "$2")$(stray_files "$1")
+    [ -z "$found" ] && return 0
+    problems+="$found (after kill $3)"
+    return 1
+}
+
 random_ms() { echo $((RANDOM % $1)); }
 sleep_ms() { sleep "$(printf '0.%03d' "$1")"; }
 
@@ -167,8 +177,7 @@ case_kill_saver() {  # case_kill_saver small|big
         sleep_ms "$(random_ms $window)"
         kill -9 "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
-        problems+=$(settings_problems "$dir/peepkin.ini" "$1")$(stray_files "$dir")
-        [ -n "$problems" ] && { problems+=" (after kill $((i + 1)))"; break; }
+        after_kill "$dir" "$1" $((i + 1)) || break
     done
     "$saver" "$dir/peepkin.ini" 0  # the next start
     problems+=$(temporary_left "$dir")$(settings_problems "$dir/peepkin.ini" "$1")
@@ -188,8 +197,7 @@ case_kill_program() {  # case_kill_program small|big
         sleep_ms "$(random_ms $window)"
         kill -9 "$eyes_pid" 2>/dev/null
         wait "$eyes_pid" 2>/dev/null
-        problems+=$(settings_problems "$dir/peepkin.ini" "$1")$(stray_files "$dir")
-        [ -n "$problems" ] && { problems+=" (after kill $((i + 1)))"; break; }
+        after_kill "$dir" "$1" $((i + 1)) || break
     done
     start_eyes root "$config" || problems+=" no eyes at the next start"
     problems+=$(temporary_left "$dir")
@@ -213,8 +221,7 @@ case_kill_wine() {  # case_kill_wine small|big
         sleep_ms "$(random_ms 400)"
         for pid in $(pgrep -f "$work/wine/saver.exe") $launcher; do kill -9 "$pid" 2>/dev/null; done
         wait "$launcher" 2>/dev/null
-        problems+=$(settings_problems "$dir/peepkin.ini" "$1")$(stray_files "$dir")
-        [ -n "$problems" ] && { problems+=" (after kill $((i + 1)))"; break; }
+        after_kill "$dir" "$1" $((i + 1)) || break
     done
     wine "$work/wine/saver.exe" "$file" 0 >/dev/null 2>&1  # the next start
     problems+=$(temporary_left "$dir")$(settings_problems "$dir/peepkin.ini" "$1")

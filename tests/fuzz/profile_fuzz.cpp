@@ -184,7 +184,9 @@ void CheckRound(CProfileFiles& files, const std::string& path, const std::string
     (void)read(section, key);
 
     const bool ok = WriteProfileString(section, key, value, path, files);
-    if (ok != Storable(section, key, value)) std::abort();  // the file is writable
+    // The file is writable; one in UTF-16 is never written.
+    const bool utf16 = content.rfind("\xFF\xFE", 0) == 0 || content.rfind("\xFE\xFF", 0) == 0;
+    if (ok != (Storable(section, key, value) && !utf16)) std::abort();
     const std::string after = slurp();
     if (!ok) {
         if (after != content) std::abort();
