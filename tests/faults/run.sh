@@ -31,6 +31,11 @@ done
 
 work=$(mktemp -d /tmp/peepkin-faults.XXXXXX)
 chmod 755 "$work"  # an ordinary user's copy must get in
+# The program runs from here, so that an ordinary user can start it wherever the
+# build lies (a checkout under a private home folder, for one).
+mkdir "$work/bin"
+cp "$peepkin" "$work/bin/peepkin"
+peepkin=$work/bin/peepkin
 started=()
 mounts=()
 cleanup() {
