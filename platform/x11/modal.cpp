@@ -3,7 +3,10 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 
 #include "platform/framework/messages.h"
@@ -13,20 +16,49 @@ namespace {
 
 using Kind = CMenuTemplateItem::Kind;
 
+// Every row has a check column, as on the program's home platform: the texts of
+// one menu start at the same place, and only the mark comes and goes. FLTK's own
+// toggle rows draw a box and move their text aside, so the rows draw themselves.
+constexpr auto kCheckedRow = static_cast<Fl_Labeltype>(FL_FREE_LABELTYPE);
+constexpr auto kUncheckedRow = static_cast<Fl_Labeltype>(FL_FREE_LABELTYPE + 1);
+constexpr int kCheckColumn = 16;
+
+void DrawRow(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
+    fl_color(label->color);
+    if (label->type == kCheckedRow) {
+        const int cx = x + 3, cy = y + h / 2;
+        fl_line_style(FL_SOLID, 2);
+        fl_line(cx, cy, cx + 3, cy + 3, cx + 9, cy - 4);
+        fl_line_style(0);
+    }
+    fl_font(label->font, label->size);
+    fl_draw(label->value, x + kCheckColumn, y, w - kCheckColumn, h, align, nullptr, 0);
+}
+
+void MeasureRow(const Fl_Label* label, int& w, int& h) {
+    fl_font(label->font, label->size);
+    fl_measure(label->value, w, h, 0);
+    w += kCheckColumn;
+}
+
 // FLTK's menu format: one flat array, each sub-menu's rows followed by an empty
-// row. A separator is a flag on the row above it. Labels keep the "&&" of the
-// menu texts: FLTK, too, shows it as one ampersand.
+// row. A separator belongs to the visible row above it, which for a sub-menu is
+// its title row. Labels keep the "&&" of the menu texts: FLTK, too, shows it as
+// one ampersand.
 void Flatten(const std::vector<CMenuItem>& items, std::vector<Fl_Menu_Item>& out,
              std::deque<std::string>& labels) {
+    size_t above = SIZE_MAX;  // the visible row before this one
     for (const CMenuItem& item : items) {
         if (item.kind == Kind::Separator) {
-            if (!out.empty()) out.back().flags |= FL_MENU_DIVIDER;
+            if (above != SIZE_MAX) out[above].flags |= FL_MENU_DIVIDER;
             continue;
         }
         labels.push_back(item.text);
         Fl_Menu_Item row{};
         row.text = labels.back().c_str();
+        row.labeltype_ = item.bChecked ? kCheckedRow : kUncheckedRow;
         if (item.bGrayed) row.flags |= FL_MENU_INACTIVE;
+        above = out.size();
         if (item.kind == Kind::Popup) {
             row.flags |= FL_SUBMENU;
             out.push_back(row);
@@ -34,20 +66,53 @@ void Flatten(const std::vector<CMenuItem>& items, std::vector<Fl_Menu_Item>& out
             out.push_back(Fl_Menu_Item{});
             continue;
         }
-        if (item.bChecked) row.flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
         row.user_data_ = reinterpret_cast<void*>(static_cast<uintptr_t>(item.id));
         out.push_back(row);
+    }
+}
+
+// The rows as the menu shows them, one a line in the form of docs/scenarios.md
+// ("Menu rows"), written where PEEPKIN_MENU_DUMP says, for the test suite. A row
+// that FLTK draws itself, without the check column, says "nocolumn".
+const Fl_Menu_Item* WriteRows(FILE* f, const Fl_Menu_Item* row, int depth) {
+    for (; row->text != nullptr; ++row) {
+        const int type = row->labeltype_, flags = row->flags;
+        const bool popup = (flags & FL_SUBMENU) != 0;
+        std::fprintf(f, "%*s%s \"%s\"", depth * 2, "", popup ? "popup" : "item", row->text);
+        if (type == kCheckedRow || (flags & FL_MENU_VALUE)) std::fputs(" checked", f);
+        if (flags & FL_MENU_INACTIVE) std::fputs(" grayed", f);
+        if (type != kCheckedRow && type != kUncheckedRow) std::fputs(" nocolumn", f);
+        std::fputc('\n', f);
+        if (popup) row = WriteRows(f, row + 1, depth + 1);
+        if (flags & FL_MENU_DIVIDER) std::fprintf(f, "%*sseparator\n", depth * 2, "");
+    }
+    return row;
+}
+
+void DumpRows(const std::vector<Fl_Menu_Item>& rows) {
+    const char* path = std::getenv("PEEPKIN_MENU_DUMP");
+    if (path == nullptr || *path == '\0') return;
+    if (FILE* f = std::fopen(path, "w")) {
+        WriteRows(f, rows.data(), 0);
+        std::fclose(f);
     }
 }
 
 }  // namespace
 
 UINT CX11Desktop::TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt, HWND, UINT) {
+    static const bool s_bLabels = [] {
+        Fl::set_labeltype(kCheckedRow, DrawRow, MeasureRow);
+        Fl::set_labeltype(kUncheckedRow, DrawRow, MeasureRow);
+        return true;
+    }();
+    (void)s_bLabels;
     std::vector<Fl_Menu_Item> rows;
     std::deque<std::string> labels;
     Flatten(items, rows, labels);
     if (rows.empty()) return 0;
     rows.push_back(Fl_Menu_Item{});
+    DumpRows(rows);
     // FLTK places a popup relative to the window of the latest event.
     const int ox = Fl::event_x_root() - Fl::event_x(), oy = Fl::event_y_root() - Fl::event_y();
     ReleaseCapture();
