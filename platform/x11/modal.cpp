@@ -78,7 +78,12 @@ const Fl_Menu_Item* WriteRows(FILE* f, const Fl_Menu_Item* row, int depth) {
     for (; row->text != nullptr; ++row) {
         const int type = row->labeltype_, flags = row->flags;
         const bool popup = (flags & FL_SUBMENU) != 0;
-        std::fprintf(f, "%*s%s \"%s\"", depth * 2, "", popup ? "popup" : "item", row->text);
+        std::fprintf(f, "%*s%s \"", depth * 2, "", popup ? "popup" : "item");
+        for (const char* c = row->text; *c != '\0'; ++c) {
+            if (*c == '"' || *c == '\\') std::fputc('\\', f);
+            std::fputc(*c, f);
+        }
+        std::fputc('"', f);
         if (type == kCheckedRow || (flags & FL_MENU_VALUE)) std::fputs(" checked", f);
         if (flags & FL_MENU_INACTIVE) std::fputs(" grayed", f);
         if (type != kCheckedRow && type != kUncheckedRow) std::fputs(" nocolumn", f);

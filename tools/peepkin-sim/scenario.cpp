@@ -241,6 +241,72 @@ const CMenuItem* FindMenuItem(const std::vector<CMenuItem>& items, const std::st
     return nullptr;
 }
 
+// --- Menu rows: one line a row, two spaces deeper for each sub-menu ------------------
+
+std::string QuotedText(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string MenuRow(int depth, const std::string& kind, const std::string& text, bool bChecked,
+                    bool bGrayed) {
+    std::string row(static_cast<size_t>(depth) * 2, ' ');
+    row += kind;
+    if (kind != "separator") row += " " + QuotedText(text);
+    if (bChecked) row += " checked";
+    if (bGrayed) row += " grayed";
+    return row + "\n";
+}
+
+void AddMenuRows(const std::vector<CMenuItem>& items, int depth, std::string& out) {
+    for (const CMenuItem& item : items) {
+        switch (item.kind) {
+            case CMenuTemplateItem::Kind::Separator:
+                out += MenuRow(depth, "separator", "", false, false);
+                break;
+            case CMenuTemplateItem::Kind::Command:
+                out += MenuRow(depth, "item", item.text, item.bChecked, item.bGrayed);
+                break;
+            case CMenuTemplateItem::Kind::Popup:
+                out += MenuRow(depth, "popup", item.text, item.bChecked, item.bGrayed);
+                AddMenuRows(item.children, depth + 1, out);
+                break;
+        }
+    }
+}
+
+// A row as a scenario writes it, in the form AddMenuRows gives: the marks may come
+// in any order, the indentation is two spaces a level.
+std::string ParseMenuRow(const std::string& line) {
+    const size_t indent = line.find_first_not_of(' ');
+    const std::vector<std::string> t = Tokenize(line);
+    if (t.empty()) return "";
+    if (indent % 2 != 0) Bad("a menu row is indented by two spaces a level");
+    const std::string& kind = t[0];
+    size_t next = 1;
+    std::string text;
+    if (kind == "item" || kind == "popup") {
+        if (t.size() < 2) Bad(kind + " needs its text");
+        text = t[next++];
+    } else if (kind != "separator") {
+        Bad("a menu row is item \"TEXT\", popup \"TEXT\" or separator, not '" + kind + "'");
+    }
+    bool checked = false, grayed = false;
+    for (; next < t.size(); ++next) {
+        if (t[next] == "checked")
+            checked = true;
+        else if (t[next] == "grayed")
+            grayed = true;
+        else
+            Bad("unknown menu row mark '" + t[next] + "' (checked, grayed)");
+    }
+    return MenuRow(static_cast<int>(indent / 2), kind, text, checked, grayed);
+}
+
 std::string ReadFileBytes(const std::string& path, bool* exists) {
     std::ifstream in(path, std::ios::binary);
     *exists = static_cast<bool>(in);
@@ -292,6 +358,9 @@ private:
                 RunTable(lines, i, t);
                 continue;
             }
+            const bool menuBlock =
+                t[0] == "expect" && t.back() == "menu" && (t.size() == 2 || (t.size() == 3 && t[1] == "not"));
+            if (menuBlock) ReadMenuBlock(lines, i);
             auto it = Commands().find(t[0]);
             if (it == Commands().end()) Bad("unknown command '" + t[0] + "'");
             (this->*(it->second))(t);
@@ -506,6 +575,21 @@ private:
             bytes += Unescape(lines[i].text) + "\n";
         }
         Bad("settings block without end");
+    }
+    // expect [not] menu, then the rows, then end.
+    void ReadMenuBlock(const std::vector<Line>& lines, size_t& i) {
+        const int start = m_line;
+        m_menuRows.clear();
+        for (++i; i < lines.size(); ++i) {
+            m_line = lines[i].number;
+            if (lines[i].text == "end") {
+                m_line = start;
+                return;
+            }
+            m_menuRows += ParseMenuRow(lines[i].text);
+        }
+        m_line = start;
+        Bad("expect menu without end");
     }
     void SettingsRaw(const std::vector<std::string>& t) {
         Need(t, 2, 2, "settings-raw \"BYTES\"");
@@ -834,8 +918,22 @@ private:
         s.emplace_back("programs", std::to_string(alive));
     }
 
+    std::string OpenMenuRows() {
+        if (!m_world.Menu().open) Fail("no menu is open");
+        std::string rows;
+        AddMenuRows(m_world.Menu().items, 0, rows);
+        return rows;
+    }
+
     void Dump(const std::vector<std::string>& t) {
-        Need(t, 1, 1, "dump");
+        Need(t, 1, 2, "dump [menu]");
+        if (t.size() == 2) {
+            if (t[1] != "menu") Bad("usage: dump [menu]");
+            std::stringstream rows(OpenMenuRows());
+            for (std::string row; std::getline(rows, row);)
+                m_out << m_file << ":" << m_line << ": " << row << "\n";
+            return;
+        }
         const State s = Collect();
         std::string line;
         for (const auto& [k, v] : s)
@@ -844,9 +942,7 @@ private:
         m_out << m_file << ":" << m_line << ": " << line << "\n";
     }
     void Print(const std::vector<std::string>& t) {
-        std::string line;
-        for (size_t i = 1; i < t.size(); ++i) line += (i > 1 ? " " : "") + t[i];
-        m_out << m_file << ":" << m_line << ": " << line << "\n";
+        m_out << m_file << ":" << m_line << ": " << Joined(t, 1) << "\n";
     }
 
     const CSurface& EyesPicture() {
@@ -886,15 +982,16 @@ private:
     }
 
     void ExpectIni(const std::vector<std::string>& t) {
-        Need(t, 3, 3, "expect ini KEY=VALUE | expect ini KEY missing");
-        const std::string path = SettingsHostPath();
+        Need(t, 3, 4, "expect ini KEY=VALUE | expect ini KEY missing");
         const size_t eq = t[2].find('=');
-        if (eq == std::string::npos) Bad("usage: expect ini KEY=VALUE");
-        const std::string key = t[2].substr(0, eq), want = t[2].substr(eq + 1);
-        const std::string got = ReadProfileString("PEEPKIN", key, "\x01missing", path);
-        if (got != want)
-            Fail("ini " + key + ": expected '" + want + "', got '" +
-                 (got == "\x01missing" ? "<missing>" : got) + "'");
+        if ((t.size() == 4) != (eq == std::string::npos) || (t.size() == 4 && t[3] != "missing"))
+            Bad("usage: expect ini KEY=VALUE | expect ini KEY missing");
+        const std::string key = t[2].substr(0, eq);
+        const std::string want = t.size() == 4 ? kMissing : t[2].substr(eq + 1);
+        // A default that no file can hold tells a missing key from an empty one.
+        const std::string got = ReadProfileString("PEEPKIN", key, "\x01", SettingsHostPath());
+        const std::string shown = got == "\x01" ? kMissing : got;
+        if (shown != want) Fail("ini " + key + ": expected '" + want + "', got '" + shown + "'");
     }
 
     void ExpectFile(const std::vector<std::string>& t) {
@@ -1014,8 +1111,36 @@ private:
                  FormatPoint(*got));
     }
 
+    void ExpectMenu(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "expect menu (then the rows, then end)");
+        const std::string rows = OpenMenuRows();
+        if (rows != m_menuRows) Fail("the menu's rows differ; it shows:\n" + rows);
+    }
+
+    // expect not ...: holds when the expectation after "not" fails.
+    void ExpectNot(const std::vector<std::string>& t) {
+        if (t.size() < 3) Bad("usage: expect not EXPECTATION");
+        std::vector<std::string> inner(t);
+        inner.erase(inner.begin() + 1);
+        try {
+            Expect(inner);
+        } catch (const Problem& p) {
+            if (p.kind == ScenarioResult::Failed) return;
+            throw;
+        }
+        Fail("it holds: expect " + Joined(inner, 1));
+    }
+
+    static std::string Joined(const std::vector<std::string>& t, size_t from) {
+        std::string out;
+        for (size_t i = from; i < t.size(); ++i) out += (i > from ? " " : "") + t[i];
+        return out;
+    }
+
     void Expect(const std::vector<std::string>& t) {
         if (t.size() < 2) Bad("usage: expect NAME=VALUE ...");
+        if (t[1] == "not") return ExpectNot(t);
+        if (t[1] == "menu") return ExpectMenu(t);
         static const std::map<std::string, void (Runner::*)(const std::vector<std::string>&)> special{
             {"shape", &Runner::ExpectShape},   {"ini", &Runner::ExpectIni},
             {"file", &Runner::ExpectFile},     {"fileline", &Runner::ExpectFile},
@@ -1151,7 +1276,10 @@ private:
         if (!written) Fail(error);
     }
 
+    static constexpr const char* kMissing = "<missing>";
+
     std::optional<Recording> m_recording;
+    std::string m_menuRows;  // the rows of the latest expect menu block
     std::string m_file;
     std::ostream& m_out;
     sim::World m_world;
