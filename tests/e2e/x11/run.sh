@@ -11,8 +11,9 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 
 PEEPKIN=$BUILD/peepkin
 PROBE=$BUILD/peepkin-x11-probe
-for f in "$PEEPKIN" "$BUILD/peepkin-tasklist" "$PROBE"; do
-  [ -x "$f" ] || { echo "run.sh: $f is missing; build the targets peepkin peepkin-tasklist peepkin-x11-probe" >&2; exit 2; }
+SIM=$BUILD/peepkin-sim
+for f in "$PEEPKIN" "$BUILD/peepkin-tasklist" "$PROBE" "$SIM"; do
+  [ -x "$f" ] || { echo "run.sh: $f is missing; build the targets peepkin peepkin-tasklist peepkin-x11-probe peepkin-sim" >&2; exit 2; }
 done
 
 # wait_until, start_x_desktop and stop_started
@@ -204,6 +205,35 @@ case_menu_language() {
   stop_eyes
 }
 
+# The rows of menu 141 as the simulated desktop shows them for the same settings
+# and locale: the structure every back end must show.
+sim_menu_rows() {  # sim_menu_rows INI_TEXT LOCALE
+  printf 'locale %s\nsettings\n%bend\nstart\nrclick 508 308\ndump menu\n' "$2" "$1" >"$WORK/rows.scn"
+  "$SIM" "$WORK/rows.scn" | sed 's/^[^:]*:[0-9]*: //'
+}
+
+# The live menu, read from the toolkit's own rows, against menu 141: the order,
+# the separators (after the sub-menu too), the sub-menu, the marks, the greyed
+# row, and one check column for every row.
+case_menu_rows() {
+  local lang locale ini
+  for lang in C.UTF-8 ja_JP.UTF-8; do
+    locale=0x0409
+    [ "$lang" = ja_JP.UTF-8 ] && locale=0x0411
+    for ini in "$HOME_INI" "[PEEPKIN]\nGOACTIVE=1\nAPPEARANCE=1\nPOS=500 300\n"; do
+      rm -f "$WORK/menu-rows.txt"
+      LANG=$lang PEEPKIN_MENU_DUMP=$WORK/menu-rows.txt start_eyes "$ini" || { check "eyes window appears" false; return; }
+      xdotool mousemove 508 308 click 3
+      "$PROBE" menu 3000
+      xdotool key Escape
+      sim_menu_rows "$ini" "$locale" >"$WORK/menu-want.txt"
+      check "the $lang menu's rows are menu 141's ($(grep -c checked "$WORK/menu-want.txt") checked)" \
+        diff -u "$WORK/menu-want.txt" "$WORK/menu-rows.txt"
+      stop_eyes
+    done
+  done
+}
+
 case_drag_creep() {
   start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
   xdotool mousemove 510 305 mousedown 1 mousemove 560 350 mousemove 600 400 mousemove 700 450 mouseup 1
@@ -389,11 +419,13 @@ case_server_gone() {
   check "the X server going away saves the position" ini_has "POS=222 111"
 }
 
-for c in case_window case_pupils_blink_look case_menu_language case_drag_creep case_perch case_about \
-         case_about_frame case_tasklist_quit case_tasklist_buttons case_start_button case_second_copy case_argument case_sigterm case_no_display \
-         case_server_gone; do
-  echo "-- ${c#case_}"
-  $c
+cases=(window pupils_blink_look menu_language menu_rows drag_creep perch about about_frame tasklist_quit
+       tasklist_buttons start_button second_copy argument sigterm no_display server_gone)
+# PEEPKIN_E2E_CASES="menu_rows about" runs only those, in that order.
+[ -n "${PEEPKIN_E2E_CASES:-}" ] && read -r -a cases <<<"$PEEPKIN_E2E_CASES"
+for c in "${cases[@]}"; do
+  echo "-- $c"
+  "case_$c"
 done
 
 echo "$passed passed, $failed failed"
