@@ -26,6 +26,20 @@ struct CTaskList {
 
 CTaskList g_tasks;
 
+XErrorHandler g_defaultErrorHandler = nullptr;
+
+// The windows listed are other programs': any of them may go away between the
+// list's change and the reading of its properties. That is no reason to end;
+// every other error still ends the list as Xlib's own handler does.
+int OnXError(Display* dpy, XErrorEvent* error) {
+    switch (error->error_code) {
+        case BadWindow:
+        case BadMatch:
+        case BadDrawable: return 0;
+        default: return g_defaultErrorHandler(dpy, error);
+    }
+}
+
 Atom AtomOf(const char* name) { return XInternAtom(fl_display, name, False); }
 
 std::vector<unsigned long> Longs(Window w, const char* property, Atom type) {
@@ -147,6 +161,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     fl_open_display(dpy);
+    g_defaultErrorHandler = XSetErrorHandler(OnXError);
     Fl::set_font(FL_HELVETICA, "VL PGothic");
 
     auto* window = new Fl_Window(300, 200, "Task List");

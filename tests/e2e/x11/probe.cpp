@@ -252,7 +252,8 @@ int Usage() {
                  "usage: peepkin-x11-probe find TITLE MS | findclass CLASS MS | gone WIN MS | dock MS | menu "
                  "MS | active |\n"
                  "  geometry WIN | frame WIN | extents WIN | title WIN | state WIN | mouse | shape WIN |\n"
-                 "  wait-pos WIN X Y MS | open WIN LOOK MS [ROWS] | shut WIN LOOK MS | snap X Y W H FILE\n");
+                 "  wait-pos WIN X Y MS | open WIN LOOK MS [ROWS] | shut WIN LOOK MS | snap X Y W H FILE |\n"
+                 "  churn ROUNDS listed|active|moved\n");
     return 2;
 }
 
@@ -423,6 +424,40 @@ int main(int argc, char** argv) {
         PrintPicture("want", want);
         PrintPicture("seen", seen);
         return 1;
+    }
+    if (cmd == "churn" && argc == 4) {
+        // Windows that go away as soon as the window manager lists them ("listed"),
+        // makes them the active one ("active"), or after a few moves as the active
+        // one ("moved"): whoever reads their properties on the change finds them gone.
+        const int rounds = std::atoi(argv[2]);
+        const std::string mode = argv[3];
+        const bool activate = mode != "listed";
+        XSelectInput(g_dpy, root, PropertyChangeMask);
+        for (int i = 0; i < rounds; ++i) {
+            const Window w =
+                XCreateSimpleWindow(g_dpy, root, 100 + i % 50, 100 + i % 40, 200, 100, 0, 0, 0xFFFFFF);
+            const std::string title = "churn " + std::to_string(i);
+            XStoreName(g_dpy, w, title.c_str());
+            XMapWindow(g_dpy, w);
+            XFlush(g_dpy);
+            WaitFor(
+                2000,
+                [&] {
+                    for (unsigned long c :
+                         Longs(root, activate ? "_NET_ACTIVE_WINDOW" : "_NET_CLIENT_LIST", XA_WINDOW))
+                        if (c == w) return true;
+                    return false;
+                },
+                1);
+            for (int m = 0; mode == "moved" && m < 5; ++m) {
+                XMoveWindow(g_dpy, w, 120 + 20 * m, 110 + 10 * m);
+                XFlush(g_dpy);
+                SleepMs(15);
+            }
+            XDestroyWindow(g_dpy, w);
+            XFlush(g_dpy);
+        }
+        return 0;
     }
     if (cmd == "snap" && argc == 7) {
         // A PPM picture of part of the screen.

@@ -362,6 +362,33 @@ case_tasklist_buttons() {
   stop_logo
 }
 
+# Other programs' windows go away at any moment: while the task list reads them,
+# while the eyes perch on them and while the eyes follow their moves. Neither
+# program may end because of it.
+case_windows_vanish() {
+  "$BUILD/peepkin-tasklist" &
+  local list_pid=$! list x y w h
+  started+=("$list_pid")
+  if list=$("$PROBE" findclass peepkin-tasklist 5000); then
+    "$PROBE" churn 200 listed
+    check "the task list lives on when listed windows vanish" alive "$list_pid"
+    read -r x y w h < <("$PROBE" geometry "$list")
+    xdotool mousemove $((x + 248)) $((y + 179)) click 1
+    check "the task list still answers (Cancel)" "$PROBE" gone "$list" 3000
+  else
+    check "the task list opens" false
+  fi
+  start_eyes "[PEEPKIN]\nGOACTIVE=1\nPOS=500 300\n" || { check "eyes window appears" false; return; }
+  "$PROBE" churn 100 active
+  check "the eyes live on when the window they perch on vanishes" alive "$EYES_PID"
+  "$PROBE" churn 40 moved
+  check "the eyes live on when the window they follow vanishes" alive "$EYES_PID"
+  xdotool mousemove 900 100
+  check "the eyes still follow the cursor" "$PROBE" open "$EYES" PinkSnow 3000
+  stop_eyes
+  check "the eyes end with 0 afterwards" equals "$STATUS" 0
+}
+
 case_start_button() {
   start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
   rm -f "$START_MARK"
@@ -420,7 +447,7 @@ case_server_gone() {
 }
 
 cases=(window pupils_blink_look menu_language menu_rows drag_creep perch about about_frame tasklist_quit
-       tasklist_buttons start_button second_copy argument sigterm no_display server_gone)
+       tasklist_buttons windows_vanish start_button second_copy argument sigterm no_display server_gone)
 # PEEPKIN_E2E_CASES="menu_rows about" runs only those, in that order.
 [ -n "${PEEPKIN_E2E_CASES:-}" ] && read -r -a cases <<<"$PEEPKIN_E2E_CASES"
 for c in "${cases[@]}"; do
