@@ -103,6 +103,20 @@ void CFlOwnWindow::resize(int x, int y, int w, int h) {
         Fl::add_timeout((kEchoWindowMs + 50) / 1000.0, Recheck, this);
         return;
     }
+    Moved(x, y, w, h);
+}
+
+void CFlOwnWindow::Moved(int x, int y, int w, int h) {
+    if (m_bHoldPlace && shown()) {
+        m_bHoldPlace = false;
+        // FLTK thinks the window is at its place already and would send nothing.
+        m_placedTick = m_desktop.TickCount();
+        this->x(m_rcPlaced.left);
+        this->y(m_rcPlaced.top);
+        XMoveWindow(fl_display, fl_xid(this), m_rcPlaced.left, m_rcPlaced.top);
+        XFlush(fl_display);
+        return;
+    }
     Accept(x, y, w, h);
 }
 
@@ -128,7 +142,9 @@ void CFlOwnWindow::Recheck(void* data) {
         !XTranslateCoordinates(fl_display, xid, attrs.root, 0, 0, &x, &y, &child))
         return;
     if (x != self->m_rcPlaced.left || y != self->m_rcPlaced.top)
-        self->Accept(x, y, attrs.width, attrs.height);
+        self->Moved(x, y, attrs.width, attrs.height);
+    else
+        self->m_bHoldPlace = false;  // the window manager left it where it was put
 }
 
 void CFlOwnWindow::Place(const CRect& rc) {
@@ -141,6 +157,14 @@ void CFlOwnWindow::Place(const CRect& rc) {
         if (m_motifAtom != None) PutMotifHints();
         XFlush(fl_display);
     }
+}
+
+void CFlOwnWindow::HoldPlaceWhenMapped() {
+    m_bHoldPlace = true;
+    // A look after the window manager has taken the window on, in case no notice
+    // of its first placement reaches us.
+    Fl::remove_timeout(Recheck, this);
+    Fl::add_timeout((kEchoWindowMs + 50) / 1000.0, Recheck, this);
 }
 
 void CFlOwnWindow::SetMotifHints(Atom property, const long hints[5]) {

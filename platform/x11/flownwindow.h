@@ -23,6 +23,11 @@ public:
     // Moves and sizes the window as the program asks; never echoed back as a
     // window-manager move.
     void Place(const CRect& rcClient);
+    // The window has just been mapped where the program placed it. A window
+    // manager that puts it elsewhere on its first placement (off a panel's strut,
+    // say) is asked once more for the program's place, which it honours for a
+    // mapped window.
+    void HoldPlaceWhenMapped();
     // The window-manager hints (_MOTIF_WM_HINTS) this window keeps: FLTK writes
     // its own whenever the program resizes a shown window, so they are put back then.
     void SetMotifHints(Atom property, const long hints[5]);
@@ -33,6 +38,9 @@ public:
 
 private:
     void Accept(int x, int y, int w, int h);
+    // A notice of the window at (x, y), not where we placed it: accepted as the
+    // window manager's move, or the first placement after the map put right.
+    void Moved(int x, int y, int w, int h);
     static void Recheck(void* data);
     void PutMotifHints();
     bool MakeImage(int32_t width, int32_t height);
@@ -44,6 +52,7 @@ private:
     bool m_bPlacing = false;
     CRect m_rcPlaced;  // where we last put it: a late notice of an older place is ignored
     uint32_t m_placedTick = 0;
+    bool m_bHoldPlace = false;
     Atom m_motifAtom = None;  // None: FLTK's own hints stand
     long m_motif[5] = {};
     GC m_gc = nullptr;

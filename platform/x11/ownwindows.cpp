@@ -225,11 +225,19 @@ void CX11Desktop::DescribeToManager(COwnWindow& w, Window xid) {
         XChangeProperty(m_dpy, xid, m_atoms.wmClientLeader, XA_WINDOW, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&leader), 1);
     }
-    if (w.kind != COwnWindow::Kind::Captioned) return;
-    const bool dialog = w.className == kDialogClass || owner != nullptr;
-    const Atom type = dialog ? m_atoms.netTypeDialog : m_atoms.netTypeNormal;
+    // A borderless popup (the eyes) places itself, over a panel or off the screen
+    // too, as on the program's home platform. Window managers keep the windows of
+    // other types at least partly inside the area the panels leave (openbox keeps a
+    // tenth of them there, and at their first placement a transient window of no
+    // type, which counts as a dialog, wholly); a splash window is left where its
+    // program puts it.
+    Atom type = m_atoms.netTypeSplash;
+    if (w.kind == COwnWindow::Kind::Captioned)
+        type =
+            w.className == kDialogClass || owner != nullptr ? m_atoms.netTypeDialog : m_atoms.netTypeNormal;
     XChangeProperty(m_dpy, xid, m_atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
+    if (w.kind != COwnWindow::Kind::Captioned) return;
     // None of our captions has a system menu (WS_SYSMENU), so none has buttons:
     // the window may be moved, nothing else, and its frame is a title and a border.
     const long hints[5] = {kMwmHintsFunctions | kMwmHintsDecorations, kMwmFuncMove,
@@ -257,6 +265,7 @@ void CX11Desktop::Show(COwnWindow& w, bool bActivate) {
             m_props.ChangeState(xid, true, m_atoms.netWmStateSkipTaskbar, m_atoms.netWmStateSkipPager);
         ApplyShape(w);
         if (w.bTopMost) ApplyTopMost(w);
+        w.fl->HoldPlaceWhenMapped();
     }
     w.bVisible = true;
     Queue().InvalidateWindow(w.hwnd);

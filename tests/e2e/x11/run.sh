@@ -155,6 +155,19 @@ case_window() {
   stop_eyes
 }
 
+# A position saved over the bottom panel: the eyes come back exactly there, above
+# the panel, whatever the window manager's first placement made of it.
+case_saved_over_panel() {
+  start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=989 751\n" || { check "eyes window appears" false; return; }
+  check "the eyes come back at the saved place over the panel" "$PROBE" wait-pos "$EYES" 989 751 3000
+  sleep 0.5  # past the window manager's first placement and our answer to it
+  check "and stay there" equals "$("$PROBE" geometry "$EYES")" "989 751 35 17"
+  xdotool mousemove 990 740
+  check "the eyes show above the panel" "$PROBE" open "$EYES" PinkSnow 3000
+  stop_eyes
+  check "the place saved is that place" ini_has "POS=989 751"
+}
+
 case_pupils_blink_look() {
   start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
   # Cursor places (screen): inward between the eyes, on a centre, the truncated
@@ -446,7 +459,7 @@ case_server_gone() {
   check "the X server going away saves the position" ini_has "POS=222 111"
 }
 
-cases=(window pupils_blink_look menu_language menu_rows drag_creep perch about about_frame tasklist_quit
+cases=(window saved_over_panel pupils_blink_look menu_language menu_rows drag_creep perch about about_frame tasklist_quit
        tasklist_buttons windows_vanish start_button second_copy argument sigterm no_display server_gone)
 # PEEPKIN_E2E_CASES="menu_rows about" runs only those, in that order.
 [ -n "${PEEPKIN_E2E_CASES:-}" ] && read -r -a cases <<<"$PEEPKIN_E2E_CASES"
