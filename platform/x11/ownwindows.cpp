@@ -302,6 +302,7 @@ void CX11Desktop::ApplyShape(COwnWindow& w) {
 void CX11Desktop::ApplyTopMost(COwnWindow& w) {
     if (!w.fl || !w.fl->shown()) return;
     m_props.ChangeState(fl_xid(w.fl.get()), w.bTopMost, m_atoms.netWmStateAbove);
+    if (m_bKeepAboveOurselves && w.bTopMost) RaiseTopMost();
 }
 
 void CX11Desktop::SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, int32_t cx, int32_t cy,

@@ -76,7 +76,8 @@ CX11Desktop::CX11Desktop(Display* dpy)
     Fl::add_handler(HandleUnclaimedEvent);
     XWindowAttributes attrs;
     XGetWindowAttributes(m_dpy, m_root, &attrs);
-    XSelectInput(m_dpy, m_root, attrs.your_event_mask | PropertyChangeMask);
+    m_rootEvents = attrs.your_event_mask | PropertyChangeMask;
+    WatchStacking();
     WatchSession();
 }
 
@@ -244,7 +245,46 @@ void CX11Desktop::OnKey(HWND hwnd, bool bDown, int flKey) {
     Queue().PostInput({hwnd, bDown ? WM_KEYDOWN : WM_KEYUP, VirtualKey(flKey), flags});
 }
 
+// Without a window manager that keeps windows above others (none at all, or one
+// that knows nothing of _NET_WM_STATE_ABOVE), the topmost windows keep themselves
+// on top: the root tells of every window mapped or restacked, and a window of
+// another program that comes above them is answered by raising them again.
+// Menus and tooltips (override-redirect windows) may cover them for their moment.
+void CX11Desktop::WatchStacking() {
+    m_bKeepAboveOurselves = m_props.WindowProp(m_root, m_atoms.netSupportingWmCheck) == None ||
+                            !m_props.HasAtom(m_root, m_atoms.netSupported, m_atoms.netWmStateAbove);
+    XSelectInput(m_dpy, m_root, m_rootEvents | (m_bKeepAboveOurselves ? SubstructureNotifyMask : 0));
+    if (m_bKeepAboveOurselves) RaiseTopMost();
+}
+
+bool CX11Desktop::IsOurs(Window xid) const {
+    return Own(HandleOf(xid)) != nullptr || fl_find(xid) != nullptr;
+}
+
+void CX11Desktop::RaiseTopMost() {
+    for (HWND h : m_order)
+        if (const COwnWindow* w = Own(h);
+            w != nullptr && w->bTopMost && w->bVisible && w->fl && w->fl->shown())
+            XRaiseWindow(m_dpy, fl_xid(w->fl.get()));
+    XFlush(m_dpy);
+}
+
 void CX11Desktop::OnXEvent(const XEvent& ev) {
+    if (ev.type == PropertyNotify && ev.xproperty.window == m_root &&
+        (ev.xproperty.atom == m_atoms.netSupportingWmCheck || ev.xproperty.atom == m_atoms.netSupported)) {
+        WatchStacking();
+        return;
+    }
+    if (m_bKeepAboveOurselves) {
+        // A window mapped goes on top; one raised to the top lands right above the
+        // window that was there, which is ours while we keep ourselves on top.
+        const bool covered = (ev.type == MapNotify && ev.xmap.event == m_root && !ev.xmap.override_redirect &&
+                              !IsOurs(ev.xmap.window)) ||
+                             (ev.type == ConfigureNotify && ev.xconfigure.event == m_root &&
+                              !ev.xconfigure.override_redirect && !IsOurs(ev.xconfigure.window) &&
+                              ev.xconfigure.above != None && IsOurs(ev.xconfigure.above));
+        if (covered) RaiseTopMost();
+    }
     if (ev.type == PropertyNotify && ev.xproperty.window == m_root &&
         ev.xproperty.atom == m_atoms.netActiveWindow) {
         const Window active = m_props.WindowProp(m_root, m_atoms.netActiveWindow);

@@ -130,6 +130,9 @@ private:
     CFrameExtents ExtentsOf(const COwnWindow& w) const;
     CFrameExtents DecorationEstimate() const;
     void SetActive(HWND hwnd);
+    bool IsOurs(Window xid) const;
+    void WatchStacking();
+    void RaiseTopMost();
     void SendActivation(HWND from, HWND to);
 
     // FLTK's own modal loops
@@ -166,7 +169,9 @@ private:
     bool m_bPressActivation = false;
     uint32_t m_pressActivatedTick = 0;
 
-    mutable Window m_taskbar = None;  // the dock whose start end is the Start button
+    long m_rootEvents = 0;               // what we listen to on the root window
+    bool m_bKeepAboveOurselves = false;  // no window manager keeps the topmost windows above
+    mutable Window m_taskbar = None;     // the dock whose start end is the Start button
     mutable std::optional<CFrameExtents> m_decoration;
     int m_nNested = 0;          // FLTK's own modal loops (menus, message boxes) now running
     int m_nTakenSinceLook = 0;  // messages taken since the connection was last read

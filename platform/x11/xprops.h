@@ -14,8 +14,8 @@ struct CAtoms {
         netWmStateSkipTaskbar, netWmStateSkipPager, netWmStateHidden, netWmStateMaxVert, netWmStateMaxHorz,
         netWmWindowType, netTypeDock, netTypeDesktop, netTypeUtility, netTypeToolbar, netTypeMenu,
         netTypeSplash, netTypeNotification, netTypeDialog, netTypeNormal, netFrameExtents,
-        netRequestFrameExtents, netCloseWindow, netMoveResizeWindow, netSupportingWmCheck, utf8String,
-        wmProtocols, wmDeleteWindow, wmState, wmClientLeader, motifWmHints;
+        netRequestFrameExtents, netCloseWindow, netMoveResizeWindow, netSupportingWmCheck, netSupported,
+        utf8String, wmProtocols, wmDeleteWindow, wmState, wmClientLeader, motifWmHints;
 
     explicit CAtoms(Display* dpy);
 };

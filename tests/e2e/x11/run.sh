@@ -448,6 +448,28 @@ case_no_display() {
   check "no display: one line saying so" bash -c "[ \$(printf '%s\n' \"$out\" | wc -l) = 1 ] && grep -q 'cannot open display' <<<\"$out\""
 }
 
+# A display without a window manager: nothing but the eyes themselves keeps them
+# above a window mapped later, or one raised over them.
+case_no_window_manager() {
+  Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp 8>"$WORK/bare-display" >"$WORK/bare-xvfb.log" 2>&1 &
+  started+=($!)
+  wait_until 10 test -s "$WORK/bare-display" || { check "a display without a window manager starts" false; return; }
+  local -x DISPLAY=":$(head -n 1 "$WORK/bare-display")"
+  wait_until 10 xdpyinfo >/dev/null 2>&1
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  xdotool mousemove 700 500
+  xlogo -geometry 300x200+450+250 >/dev/null 2>&1 &
+  local logo_pid=$!
+  started+=("$logo_pid")
+  local logo
+  logo=$("$PROBE" find xlogo 5000)
+  check "no window manager: the eyes stay above a window mapped later" "$PROBE" open "$EYES" PinkSnow 3000
+  xdotool windowraise "$logo"
+  check "no window manager: the eyes stay above a window raised over them" "$PROBE" open "$EYES" PinkSnow 3000
+  kill "$logo_pid"
+  stop_eyes
+}
+
 # Last: it takes the X server away.
 case_server_gone() {
   start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=222 111\n" || { check "eyes window appears" false; return; }
@@ -460,7 +482,7 @@ case_server_gone() {
 }
 
 cases=(window saved_over_panel pupils_blink_look menu_language menu_rows drag_creep perch about about_frame tasklist_quit
-       tasklist_buttons windows_vanish start_button second_copy argument sigterm no_display server_gone)
+       tasklist_buttons windows_vanish start_button second_copy argument sigterm no_display no_window_manager server_gone)
 # PEEPKIN_E2E_CASES="menu_rows about" runs only those, in that order.
 [ -n "${PEEPKIN_E2E_CASES:-}" ] && read -r -a cases <<<"$PEEPKIN_E2E_CASES"
 for c in "${cases[@]}"; do
