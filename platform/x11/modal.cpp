@@ -2,8 +2,10 @@
 // FLTK's own loop, in which the nested pump keeps the program's timers going.
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,7 +75,7 @@ void Flatten(const std::vector<CMenuItem>& items, std::vector<Fl_Menu_Item>& out
 
 // The rows as the menu shows them, one a line in the form of docs/scenarios.md
 // ("Menu rows"), written where PEEPKIN_MENU_DUMP says, for the test suite. A row
-// that FLTK draws itself, without the check column, says "nocolumn".
+// without a check column (FLTK's plain rows) says "nocolumn".
 const Fl_Menu_Item* WriteRows(FILE* f, const Fl_Menu_Item* row, int depth) {
     for (; row->text != nullptr; ++row) {
         const int type = row->labeltype_, flags = row->flags;
@@ -86,7 +88,7 @@ const Fl_Menu_Item* WriteRows(FILE* f, const Fl_Menu_Item* row, int depth) {
         std::fputc('"', f);
         if (type == kCheckedRow || (flags & FL_MENU_VALUE)) std::fputs(" checked", f);
         if (flags & FL_MENU_INACTIVE) std::fputs(" grayed", f);
-        if (type != kCheckedRow && type != kUncheckedRow) std::fputs(" nocolumn", f);
+        if (type != kCheckedRow && type != kUncheckedRow && !(flags & FL_MENU_TOGGLE)) std::fputs(" nocolumn", f);
         std::fputc('\n', f);
         if (popup) row = WriteRows(f, row + 1, depth + 1);
         if (flags & FL_MENU_DIVIDER) std::fprintf(f, "%*sseparator\n", depth * 2, "");
@@ -128,13 +130,34 @@ UINT CX11Desktop::TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt,
     return static_cast<UINT>(reinterpret_cast<uintptr_t>(chosen->user_data_));
 }
 
-int CX11Desktop::MessageBox(HWND, const std::string& text, const std::string& caption, UINT type) {
+// A box owned by a topmost window stays above it, as on the program's home
+// platform: FLTK shows its box inside fl_alert, so a look from its loop gives the
+// box the above state once the window manager has taken it on (it ignores the
+// request for a window it does not manage yet).
+void CX11Desktop::KeepBoxAbove(void* data) {
+    auto* self = static_cast<CX11Desktop*>(data);
+    if (self->m_bKeepAboveOurselves) return;  // no window manager: a box mapped later is on top anyway
+    Fl_Window* box = fl_message_icon()->window();
+    const bool managed =
+        box != nullptr && box->shown() &&
+        !self->m_props.Longs(fl_xid(box), self->m_atoms.wmState, self->m_atoms.wmState).empty();
+    if (!managed) {
+        Fl::repeat_timeout(0.02, KeepBoxAbove, data);
+        return;
+    }
+    self->m_props.ChangeState(fl_xid(box), true, self->m_atoms.netWmStateAbove);
+}
+
+int CX11Desktop::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
     fl_message_title(caption.c_str());
+    const COwnWindow* w = Own(owner);
+    if (w != nullptr && w->bTopMost) Fl::add_timeout(0.0, KeepBoxAbove, this);
     BeginNested();
     if ((type & 0xF0) == MB_ICONEXCLAMATION)
         fl_alert("%s", text.c_str());
     else
         fl_message("%s", text.c_str());
     EndNested();
+    Fl::remove_timeout(KeepBoxAbove, this);
     return IDOK;
 }

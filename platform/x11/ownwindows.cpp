@@ -265,6 +265,9 @@ void CX11Desktop::Show(COwnWindow& w, bool bActivate) {
             m_props.ChangeState(xid, true, m_atoms.netWmStateSkipTaskbar, m_atoms.netWmStateSkipPager);
         ApplyShape(w);
         if (w.bTopMost) ApplyTopMost(w);
+        // A window owned by a topmost one stays above it, as on the program's home platform.
+        if (const COwnWindow* owner = Own(w.owner); owner != nullptr && owner->bTopMost)
+            m_props.ChangeState(xid, true, m_atoms.netWmStateAbove);
         w.fl->HoldPlaceWhenMapped();
     }
     w.bVisible = true;

@@ -139,6 +139,7 @@ private:
     void BeginNested();
     void EndNested();
     static void NestedPump(void* self);
+    static void KeepBoxAbove(void* self);
 
     void SendToTopLevels(UINT message, WPARAM wParam);
 
