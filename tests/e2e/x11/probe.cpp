@@ -7,6 +7,8 @@
 #include <X11/extensions/shape.h>
 #include <time.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -245,12 +247,19 @@ const CLook* LookNamed(const char* name) {
     std::exit(2);
 }
 
+// A popup menu is up: a viewable override-redirect window on the screen (the
+// window manager keeps a 1x1 one of its own off the screen).
+bool IsMenu(const XWindowAttributes& a) {
+    return a.override_redirect && a.map_state == IsViewable && a.width > 2 && a.height > 2 &&
+           a.x + a.width > 0 && a.y + a.height > 0;
+}
+
 Window Arg(const char* s) { return static_cast<Window>(std::strtoul(s, nullptr, 0)); }
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: peepkin-x11-probe find TITLE MS | findclass CLASS MS | gone WIN MS | dock MS | menu "
-                 "MS | active |\n"
+                 "MS | menu-rect | active |\n"
                  "  geometry WIN | frame WIN | extents WIN | title WIN | state WIN | mouse | shape WIN |\n"
                  "  wait-pos WIN X Y MS | open WIN LOOK MS [ROWS] | shut WIN LOOK MS | snap X Y W H FILE |\n"
                  "  churn ROUNDS listed|active|moved\n");
@@ -298,7 +307,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "menu" && argc == 3) {
-        // A popup menu is up: a viewable override-redirect window on the root.
         const bool up = WaitFor(std::atoi(argv[2]), [&] {
             Window r = None, p = None, *children = nullptr;
             unsigned n = 0;
@@ -306,14 +314,32 @@ int main(int argc, char** argv) {
             if (XQueryTree(g_dpy, root, &r, &p, &children, &n)) {
                 for (unsigned i = 0; i < n && !found; ++i) {
                     XWindowAttributes a;
-                    found = XGetWindowAttributes(g_dpy, children[i], &a) && a.override_redirect &&
-                            a.map_state == IsViewable;
+                    found = XGetWindowAttributes(g_dpy, children[i], &a) && IsMenu(a);
                 }
                 if (children) XFree(children);
             }
             return found;
         });
         return up ? 0 : 1;
+    }
+    if (cmd == "menu-rect" && argc == 2) {
+        // The open popup menus together: the viewable override-redirect windows.
+        Window r = None, p = None, *children = nullptr;
+        unsigned n = 0;
+        Rect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        if (XQueryTree(g_dpy, root, &r, &p, &children, &n)) {
+            for (unsigned i = 0; i < n; ++i) {
+                XWindowAttributes a;
+                if (!XGetWindowAttributes(g_dpy, children[i], &a) || !IsMenu(a)) continue;
+                all = {std::min(all.l, a.x), std::min(all.t, a.y),
+                       std::max(all.r, a.x + a.width + 2 * a.border_width),
+                       std::max(all.b, a.y + a.height + 2 * a.border_width)};
+            }
+            if (children) XFree(children);
+        }
+        if (all.l > all.r) return 1;
+        std::printf("%d %d %d %d\n", all.l, all.t, all.r - all.l, all.b - all.t);
+        return 0;
     }
     if (cmd == "active" && argc == 2) {
         const auto v = Longs(root, "_NET_ACTIVE_WINDOW", XA_WINDOW);

@@ -12,9 +12,13 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 PEEPKIN=$BUILD/peepkin
 PROBE=$BUILD/peepkin-x11-probe
 SIM=$BUILD/peepkin-sim
-for f in "$PEEPKIN" "$BUILD/peepkin-tasklist" "$PROBE" "$SIM"; do
-  [ -x "$f" ] || { echo "run.sh: $f is missing; build the targets peepkin peepkin-tasklist peepkin-x11-probe peepkin-sim" >&2; exit 2; }
+PICTURES=$BUILD/tests/peepkin-picture-check
+for f in "$PEEPKIN" "$BUILD/peepkin-tasklist" "$PROBE" "$SIM" "$PICTURES"; do
+  [ -x "$f" ] || { echo "run.sh: $f is missing; build everything in $BUILD" >&2; exit 2; }
 done
+# The committed pictures of what the user sees; PEEPKIN_E2E_UPDATE_REFERENCES=1
+# makes the pictures of this run the new references instead of checking them.
+REFERENCES=$HERE/reference
 
 # wait_until, start_x_desktop and stop_started
 . "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
@@ -78,6 +82,21 @@ snap_settled() {  # snap_settled X Y W H FILE
     cp "$5" "$prev"
   done
   return 1
+}
+
+# picture NAME X Y W H: the screen there, once steady, against reference/NAME.png
+# (or made the reference). The picture stays in the shots folder, with a diff
+# picture beside it when it does not match.
+picture() {
+  local name=$1
+  shift
+  snap_settled "$@" "$SHOTS/$name.ppm" || echo "     the picture $name did not settle" >&2
+  if [ -n "${PEEPKIN_E2E_UPDATE_REFERENCES:-}" ]; then
+    mkdir -p "$REFERENCES" && "$PICTURES" update "$SHOTS/$name.ppm" "$REFERENCES/$name.png"
+    echo "     (reference $name.png written)"
+    return
+  fi
+  "$PICTURES" compare "$SHOTS/$name.ppm" "$REFERENCES/$name.png" "$SHOTS/$name-diff.png"
 }
 
 start_eyes() {  # start_eyes INI_TEXT: the settings file before the start (empty: none)
@@ -247,6 +266,27 @@ case_menu_rows() {
   done
 }
 
+# The menus, each with the Appearance sub-menu open, as the user sees them,
+# against their references; the Japanese one shows glyphs, not boxes.
+case_menu_pictures() {
+  local lang name
+  for lang in C.UTF-8 ja_JP.UTF-8; do
+    name=menu-en
+    [ "$lang" = ja_JP.UTF-8 ] && name=menu-ja
+    LANG=$lang start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+    xdotool mousemove 508 308 click 3
+    "$PROBE" menu 3000
+    xdotool key --delay 80 Down Down Right
+    local l t w h
+    wait_until 3 bash -c "[ \"\$('$PROBE' menu-rect | cut -d' ' -f3)\" -gt 250 ]"
+    read -r l t w h < <("$PROBE" menu-rect)
+    check "picture: $name, the sub-menu open" picture "$name" "$l" "$t" "$w" "$h"
+    check "picture: $name shows glyphs" "$PICTURES" glyphs "$SHOTS/$name.ppm"
+    xdotool key Escape Escape
+    stop_eyes
+  done
+}
+
 case_drag_creep() {
   start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
   xdotool mousemove 510 305 mousedown 1 mousemove 560 350 mousemove 600 400 mousemove 700 450 mouseup 1
@@ -288,7 +328,8 @@ case_about() {
     read -r l t r b < <("$PROBE" frame "$about")
     check "About box hangs below the eyes" equals "$t" 317
     check "About box is centred under the eyes" equals "$l" $((500 + 17 - (r - l) / 2))
-    snap $((l - 5)) $((t - 5)) $((r - l + 10)) $((b - t + 10)) "$SHOTS/about.ppm"
+    wait_until 3 active_is "$about"
+    check "picture: the About box" picture about "$l" "$t" $((r - l)) $((b - t))
     xdotool mousemove 900 100
     check "pupils follow the cursor while the About box is open" "$PROBE" open "$EYES" PinkSnow 3000
     xdotool mousemove 200 520 click 1
@@ -351,7 +392,7 @@ case_tasklist_quit() {
 
 case_tasklist_buttons() {
   start_logo 200x100+600+100
-  local list x y w h
+  local list x y w h fl ft fr fb
   open_list() {
     "$BUILD/peepkin-tasklist" &
     started+=($!)
@@ -360,6 +401,9 @@ case_tasklist_buttons() {
   # The buttons along the bottom: Switch To, End Task, Cancel; the first row,
   # selected, is the only other window, xlogo.
   if open_list; then
+    read -r fl ft fr fb < <("$PROBE" frame "$list")
+    wait_until 3 active_is "$list"
+    check "picture: the task list" picture tasklist "$fl" "$ft" $((fr - fl)) $((fb - ft))
     xdotool mousemove $((x + 52)) $((y + 179)) click 1
     check "Switch To activates the chosen window" wait_until 3 active_is "$LOGO"
     check "Switch To closes the task list" "$PROBE" gone "$list" 3000
@@ -400,6 +444,27 @@ case_windows_vanish() {
   check "the eyes still follow the cursor" "$PROBE" open "$EYES" PinkSnow 3000
   stop_eyes
   check "the eyes end with 0 afterwards" equals "$STATUS" 0
+}
+
+# Without the task list helper beside the program, Show Task List says so in a
+# message box, which goes away with its OK button.
+case_message_box() {
+  mkdir -p "$WORK/alone"
+  cp "$PEEPKIN" "$WORK/alone/peepkin"
+  local PEEPKIN=$WORK/alone/peepkin box l t r b
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  menu 508 308 Down Return
+  if box=$("$PROBE" find peepkin 5000); then
+    read -r l t r b < <("$PROBE" frame "$box")
+    wait_until 3 active_is "$box"  # the frame shows whether it has the focus
+    check "picture: the message box" picture message-box "$l" "$t" $((r - l)) $((b - t))
+    xdotool key Return
+    check "OK closes the message box" "$PROBE" gone "$box" 3000
+  else
+    check "a message box says the task list cannot start" false
+  fi
+  check "the eyes go on after the message box" alive "$EYES_PID"
+  stop_eyes
 }
 
 case_start_button() {
@@ -481,8 +546,8 @@ case_server_gone() {
   check "the X server going away saves the position" ini_has "POS=222 111"
 }
 
-cases=(window saved_over_panel pupils_blink_look menu_language menu_rows drag_creep perch about about_frame tasklist_quit
-       tasklist_buttons windows_vanish start_button second_copy argument sigterm no_display no_window_manager server_gone)
+cases=(window saved_over_panel pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch about about_frame
+       tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy argument sigterm no_display no_window_manager server_gone)
 # PEEPKIN_E2E_CASES="menu_rows about" runs only those, in that order.
 [ -n "${PEEPKIN_E2E_CASES:-}" ] && read -r -a cases <<<"$PEEPKIN_E2E_CASES"
 for c in "${cases[@]}"; do
