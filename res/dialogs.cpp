@@ -29,7 +29,7 @@ CDialogTemplate About() {
         // ＭＳ Ｐゴシック
         "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF",
         {
-            {{5, 3, 145, 13}, "Peepkin 1.2: eyes that follow your mouse."},
+            {{5, 3, 145, 13}, "Peepkin 1.2: eyes that follow you."},
             {{5, 15, 145, 25}, "Copyright (C) the Peepkin developers."},
         },
     };
