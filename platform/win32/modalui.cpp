@@ -5,6 +5,9 @@
 // After <windows.h>, whose types it needs.
 #include <shellapi.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 // A system menu of the rows, with their marks; the caller destroys it.
@@ -29,6 +32,49 @@ HMENU BuildPopup(const std::vector<CMenuItem>& items) {
     return menu;
 }
 
+// The rows as the system's menu holds them, read back with GetMenuItemInfoW, one
+// a line in the form of docs/scenarios.md ("Menu rows"), written where
+// PEEPKIN_MENU_DUMP says, for the test suite.
+void WriteRows(FILE* f, HMENU menu, int depth) {
+    const int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[256] = {};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = 255;
+        std::fprintf(f, "%*s", depth * 2, "");
+        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) {
+            std::fputs("unreadable\n", f);
+            continue;
+        }
+        if (info.fType & MFT_SEPARATOR) {
+            std::fputs("separator\n", f);
+            continue;
+        }
+        std::fprintf(f, "%s \"", info.hSubMenu != nullptr ? "popup" : "item");
+        for (const char c : Utf8FromWide(text)) {
+            if (c == '"' || c == '\\') std::fputc('\\', f);
+            std::fputc(c, f);
+        }
+        std::fputc('"', f);
+        if (info.fState & MFS_CHECKED) std::fputs(" checked", f);
+        if (info.fState & MFS_GRAYED) std::fputs(" grayed", f);
+        std::fputc('\n', f);
+        if (info.hSubMenu != nullptr) WriteRows(f, info.hSubMenu, depth + 1);
+    }
+}
+
+void DumpRows(HMENU menu) {
+    const char* path = std::getenv("PEEPKIN_MENU_DUMP");
+    if (path == nullptr || *path == '\0') return;
+    if (FILE* f = std::fopen(path, "w")) {
+        WriteRows(f, menu, 0);
+        std::fclose(f);
+    }
+}
+
 }  // namespace
 
 int CWin32Desktop::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
@@ -39,6 +85,7 @@ int CWin32Desktop::MessageBox(HWND owner, const std::string& text, const std::st
 UINT CWin32Desktop::TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt, HWND owner, UINT flags) {
     const HMENU menu = BuildPopup(items);
     if (menu == nullptr) return 0;
+    DumpRows(menu);
     const BOOL chosen =
         ::TrackPopupMenu(menu, flags | TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, owner, nullptr);
     DestroyMenu(menu);  // and its sub-menus with it

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,20 @@ std::vector<uint32_t> Grab(const RECT& r) {
     return pixels;
 }
 
+// The screen's pixels under a rectangle as a binary PPM picture.
+bool WritePicture(const RECT& r, const char* path) {
+    const std::vector<uint32_t> pixels = Grab(r);
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return false;
+    std::fprintf(f, "P6\n%ld %ld\n255\n", r.right - r.left, r.bottom - r.top);
+    for (uint32_t p : pixels) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                      static_cast<unsigned char>(p)};
+        std::fwrite(rgb, 1, 3, f);
+    }
+    return std::fclose(f) == 0;
+}
+
 int CmdEyes(DWORD timeoutMs) {
     if (!WaitFor(timeoutMs, [] { return Eyes() != nullptr && IsWindowVisible(Eyes()); })) {
         Put("eyes=none");
@@ -313,6 +328,157 @@ int CmdMenu(int argc, char** argv) {
         Sleep(150);
     }
     Put("menu_closed=%d", WaitFor(3000, [] { return TopLevels(L"#32768").empty(); }) ? 1 : 0);
+    return 0;
+}
+
+// Right-clicks the eyes, opens the Appearance sub-menu and takes a picture of
+// both menus; then closes them.
+int CmdMenuPicture(const char* picture) {
+    const HWND eyes = Eyes();
+    if (eyes == nullptr) return 1;
+    bool open = false;
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+        const POINT c = LeftEyeCentre(eyes);
+        MouseAt(c.x, c.y);
+        Sleep(100);
+        Click(true);
+        open = WaitFor(1500, [] { return !TopLevels(L"#32768").empty(); });
+    }
+    Put("menu_open=%d", open ? 1 : 0);
+    if (!open) return 1;
+    Sleep(200);
+    for (WORD key : {VK_DOWN, VK_DOWN, VK_RIGHT}) {
+        Key(key);
+        Sleep(150);
+    }
+    WaitFor(2000, [] { return TopLevels(L"#32768").size() >= 2; });
+    Sleep(400);
+    RECT all{};
+    for (HWND m : TopLevels(L"#32768")) {
+        RECT r{};
+        GetWindowRect(m, &r);
+        UnionRect(&all, &all, &r);
+    }
+    Put("menu_rect=%ld %ld %ld %ld", all.left, all.top, all.right, all.bottom);
+    Put("menu_picture=%d", WritePicture(all, picture) ? 1 : 0);
+    Key(VK_ESCAPE);
+    Sleep(150);
+    Key(VK_ESCAPE);
+    Put("menu_closed=%d", WaitFor(3000, [] { return TopLevels(L"#32768").empty(); }) ? 1 : 0);
+    return 0;
+}
+
+// Clicks the eyes, which makes them active, and presses Shift+C there: the menu's
+// language flips.
+int CmdShiftC() {
+    const HWND eyes = Eyes();
+    if (eyes == nullptr) return 1;
+    const POINT c = LeftEyeCentre(eyes);
+    MouseAt(c.x, c.y);
+    Sleep(100);
+    Click(false);
+    WaitFor(2000, [eyes] { return GetForegroundWindow() == eyes; });
+    Sleep(600);  // past the double-click time: the next click starts a new pair
+    INPUT in[4] = {};
+    for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[3].ki.wVk = VK_SHIFT;
+    in[1].ki.wVk = in[2].ki.wVk = 'C';
+    in[2].ki.dwFlags = in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, in, sizeof in[0]);
+    Sleep(200);
+    Put("eyes_foreground=%d", GetForegroundWindow() == eyes ? 1 : 0);
+    return 0;
+}
+
+// Every text of every dialog template of the program, measured in the font the
+// system gives that dialog: the template is made into a real (hidden) dialog
+// here, and each static text's extent in its own font is held against its
+// control's width.
+int CmdDialogTexts(const char* exePath) {
+    const HMODULE exe = LoadLibraryExA(exePath, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (exe == nullptr) {
+        Put("exe=none");
+        return 1;
+    }
+    std::vector<WORD> ids;
+    EnumResourceNamesW(
+        exe, MAKEINTRESOURCEW(5),  // RT_DIALOG
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR lp) -> BOOL {
+            if (IS_INTRESOURCE(name))
+                reinterpret_cast<std::vector<WORD>*>(lp)->push_back(
+                    static_cast<WORD>(reinterpret_cast<UINT_PTR>(name)));
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&ids));
+    int misfits = 0;
+    for (WORD id : ids) {
+        const HRSRC res = FindResourceW(exe, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(5));
+        const auto* tmpl =
+            res != nullptr ? static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(exe, res))) : nullptr;
+        if (tmpl == nullptr) continue;
+        // Not shown: WS_VISIBLE is masked off in a copy of the template.
+        std::vector<unsigned char> copy(
+            static_cast<const unsigned char*>(static_cast<const void*>(tmpl)),
+            static_cast<const unsigned char*>(static_cast<const void*>(tmpl)) + SizeofResource(exe, res));
+        auto* words = reinterpret_cast<WORD*>(copy.data());
+        const bool extended = words[1] == 0xFFFF;
+        auto* style = reinterpret_cast<DWORD*>(copy.data() + (extended ? 12 : 0));
+        *style &= ~static_cast<DWORD>(WS_VISIBLE);
+        const HWND dlg = CreateDialogIndirectParamW(
+            GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(copy.data()), nullptr,
+            [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0);
+        if (dlg == nullptr) {
+            Put("dialog=%u none", id);
+            continue;
+        }
+        const HFONT dlgFont = reinterpret_cast<HFONT>(SendMessageW(dlg, WM_GETFONT, 0, 0));
+        LOGFONTW lf{};
+        if (dlgFont != nullptr) GetObjectW(dlgFont, sizeof lf, &lf);
+        Put("dialog=%u font=%s %ld", id, Utf8(lf.lfFaceName).c_str(), lf.lfHeight);
+        for (HWND c = GetWindow(dlg, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+            wchar_t text[512] = {};
+            GetWindowTextW(c, text, 512);
+            RECT client{};
+            GetClientRect(c, &client);
+            const HDC dc = GetDC(c);
+            const HFONT font = reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0));
+            const HGDIOBJ old = SelectObject(dc, font != nullptr ? font : dlgFont);
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+            TEXTMETRICW tm{};
+            GetTextMetricsW(dc, &tm);
+            SelectObject(dc, old);
+            ReleaseDC(c, dc);
+            const bool fits = extent.cx <= client.right && tm.tmHeight <= client.bottom;
+            if (!fits) ++misfits;
+            Put("text=%u|%s|%ld x %ld in %ld x %ld|%s", id, Utf8(text).c_str(), extent.cx, tm.tmHeight,
+                client.right, client.bottom, fits ? "fits" : "cut");
+        }
+        DestroyWindow(dlg);
+    }
+    Put("misfits=%d", misfits);
+    FreeLibrary(exe);
+    return misfits == 0 ? 0 : 1;
+}
+
+// A picture of the program's top-level window with that title (the About box,
+// a message box), frame included, and one of the screen region around it.
+int CmdWindowPicture(const char* className, const char* title, const char* picture) {
+    HWND w = nullptr;
+    const std::wstring cls =
+        className[0] != '\0' ? std::wstring(className, className + std::strlen(className)) : L"";
+    WaitFor(5000, [&] {
+        for (HWND h : TopLevels(cls.c_str()))
+            if (title[0] == '\0' || TextOf(h) == title) w = h;
+        return w != nullptr;
+    });
+    Put("window=%d", w != nullptr ? 1 : 0);
+    if (w == nullptr) return 1;
+    Sleep(400);
+    RECT r{};
+    GetWindowRect(w, &r);
+    Put("window_rect=%ld %ld %ld %ld", r.left, r.top, r.right, r.bottom);
+    Put("window_picture=%d", WritePicture(r, picture) ? 1 : 0);
     return 0;
 }
 
@@ -481,6 +647,14 @@ int main(int argc, char** argv) {
         rc = CmdAbout();
     else if (cmd == "end-session")
         rc = CmdEndSession();
+    else if (cmd == "shift-c")
+        rc = CmdShiftC();
+    else if (cmd == "menu-picture" && argc > 3)
+        rc = CmdMenuPicture(argv[3]);
+    else if (cmd == "dialog-texts" && argc > 3)
+        rc = CmdDialogTexts(argv[3]);
+    else if (cmd == "window-picture" && argc > 5)
+        rc = CmdWindowPicture(argv[3], argv[4], argv[5]);
     Put("done=%d", rc);
     std::fclose(g_out);
     return rc;

@@ -20,7 +20,11 @@ if [ $# -ne 2 ]; then
 fi
 linux_build=$(cd "$1" && pwd) || exit 2
 win_build=$(cd "$2" && pwd) || exit 2
-for f in "$win_build/peepkin.exe" "$linux_build/tests/peepkin-ini-agree" "$linux_build/tests/peepkin-frame-ref"; do
+pictures=$linux_build/tests/peepkin-picture-check
+sim=$linux_build/peepkin-sim
+references=$here/reference
+for f in "$win_build/peepkin.exe" "$linux_build/tests/peepkin-ini-agree" "$linux_build/tests/peepkin-frame-ref" \
+    "$pictures" "$sim"; do
     [ -f "$f" ] || { echo "$0: missing $f" >&2; exit 2; }
 done
 
@@ -88,6 +92,11 @@ wineserver -w
 # gives it Wine's taskbar with its Start button.
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1
+# Japanese text in the menus' font falls back to a Japanese font, as on Windows:
+# Wine links Tahoma to MS UI Gothic as Windows does, but has no such font, so an
+# English prefix drew the Japanese menu as empty boxes. An installed Japanese font
+# stands in for it.
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /d 'VL PGothic' /f >/dev/null 2>&1
 wine explorer /desktop=shell,1024x768 >"$work/explorer.log" 2>&1 &
 
 # --- Helpers -------------------------------------------------------------------
@@ -123,6 +132,31 @@ copy_status() { cat "$work/status.$1" 2>/dev/null; }
 copy_ended() { [ -f "$work/status.$1" ]; }
 
 ini_read() { "$work/ini_agree" read "$ini" "$@"; }
+
+# Every copy writes the rows of each menu it shows here, read back from the
+# system's menu (GetMenuItemInfoW).
+export PEEPKIN_MENU_DUMP=$(winpath "$work/out/menu-rows.txt")
+
+# The rows of menu 141 as the simulated desktop shows them in that locale with no
+# settings file: what the real menu must hold.
+sim_menu_rows() {  # sim_menu_rows LOCALE [KEYS...]: KEYS as scenario lines before the right-click
+    local locale=$1
+    shift
+    { echo "locale $locale"; echo start; printf '%s\n' "$@"; echo "rclick 8 8"; echo "dump menu"; } >"$work/rows.scn"
+    "$sim" "$work/rows.scn" | sed 's/^[^:]*:[0-9]*: //'
+}
+
+# picture_matches NAME: out/NAME.ppm against reference/NAME.png (or made the
+# reference); a diff picture is kept beside it when they differ.
+picture_matches() {
+    if [ -n "${PEEPKIN_E2E_UPDATE_REFERENCES:-}" ]; then
+        mkdir -p "$references" && "$pictures" update "$work/out/$1.ppm" "$references/$1.png" &&
+            echo "     (reference $1.png written)"
+        return
+    fi
+    "$pictures" compare "$work/out/$1.ppm" "$references/$1.png" "$work/out/$1-diff.png" 2>"$work/out/$1.why" ||
+        { cat "$work/out/$1.why" | head -5 | sed 's/^/     /'; return 1; }
+}
 
 probe tray tray 30000 && [ "$(value tray tray)" = 1 ] || { echo "$0: Wine's desktop has no taskbar" >&2; exit 1; }
 
@@ -188,6 +222,41 @@ fi
 probe close close-control
 wait "$control_pid" 2>/dev/null
 
+# Every text of every dialog template fits its control in the font the system
+# gives that dialog.
+probe dialogs dialog-texts "$(winpath "$app/peepkin.exe")"
+if [ "$(value dialogs misfits)" = 0 ]; then
+    pass dialog-texts
+else
+    fail dialog-texts "$(values dialogs text | grep '|cut$' | tr '\n' ' ')"
+fi
+values dialogs text | sed 's/^/     /'
+
+# The menu in both languages: its rows as the system holds them against menu 141,
+# and a picture of it with the Appearance sub-menu open against the reference;
+# the Japanese one shows glyphs. Shift+C gives the Japanese menu on an English
+# system, as the user gets it.
+for lang in en ja; do
+    problems=
+    if [ $lang = ja ]; then
+        probe shiftc shift-c
+        want=$(sim_menu_rows 0x0409 "key down shift" "key down c" "key up c" "key up shift")
+    else
+        want=$(sim_menu_rows 0x0409)
+    fi
+    rm -f "$work/out/menu-rows.txt"
+    probe menu-$lang menu-picture "$(winpath "$work/out/menu-$lang.ppm")"
+    [ "$(value menu-$lang menu_open)" = 1 ] || problems+=" no menu opened"
+    if ! diff -u <(echo "$want") <(tr -d '\r' <"$work/out/menu-rows.txt" 2>/dev/null) >"$work/out/menu-$lang.diff"; then
+        problems+=" rows differ from menu 141: $(grep '^[-+][^-+]' "$work/out/menu-$lang.diff" | tr '\n' ' ')"
+    fi
+    picture_matches menu-$lang || problems+=" the picture differs from reference/menu-$lang.png"
+    "$pictures" glyphs "$work/out/menu-$lang.ppm" 2>"$work/out/menu-$lang.glyphs" ||
+        problems+=" boxes instead of glyphs: $(head -3 "$work/out/menu-$lang.glyphs" | tr '\n' ' ')"
+    if [ -z "$problems" ]; then pass menu-$lang; else fail menu-$lang "$problems"; fi
+done
+probe shiftc2 shift-c  # back to English for the cases below
+
 # A look chosen from the menu is saved at once (Appearance > Salmon Pink).
 probe menu menu down down right down down return
 if [ "$(value menu menu_open)" != 1 ]; then
@@ -201,6 +270,7 @@ fi
 # Show Task List: Wine has no taskman.exe, so the one message box says so.
 probe tasklist-menu menu down return &
 menu_pid=$!
+probe boxpicture window-picture "#32770" peepkin "$(winpath "$work/out/message-box.ppm")"
 probe boxes message-boxes 10000
 wait "$menu_pid" 2>/dev/null
 problems=
@@ -208,21 +278,24 @@ problems=
 [ "$(value boxes box_caption)" = peepkin ] || problems+=" caption '$(value boxes box_caption)'"
 [ "$(value boxes box_text)" = "Can't \"Taskman.exe\" execute" ] || problems+=" text '$(value boxes box_text)'"
 [ "$(value boxes boxes_after)" = 0 ] || problems+=" another box after the first"
+picture_matches message-box || problems+=" the picture differs from reference/message-box.png"
 if [ -z "$problems" ]; then pass task-list; else fail task-list "$problems"; fi
 
 # The About box comes from its template, opens under the eyes with its two texts,
 # and one click in it closes it (once: the eyes stay).
 probe about-menu menu up up return
+probe aboutpicture window-picture "#32770" "About Peepkin 1.2 ..." "$(winpath "$work/out/about.ppm")"
 probe about about
 problems=
 [ "$(value about about)" = 1 ] || problems+=" no About box"
-[ "$(values about about_text | tr '\n' '|')" = "Peepkin 1.2: eyes that follow your mouse.|Copyright (C) the Peepkin developers.|" ] ||
+[ "$(values about about_text | tr '\n' '|')" = "Peepkin 1.2: eyes that follow you.|Copyright (C) the Peepkin developers.|" ] ||
     problems+=" texts '$(values about about_text | tr '\n' '|')'"
 [ "$(value about about_below_eyes)" = 1 ] || problems+=" not right under the eyes"
 [ "$(value about eyes_enabled_meanwhile)" = 0 ] || problems+=" the eyes took input meanwhile"
 [ "$(value about about_closed)" = 1 ] || problems+=" a click did not close it"
 [ "$(value about eyes_foreground)" = 1 ] || problems+=" the eyes did not get the foreground back"
 copy_ended "$first" && problems+=" the eyes ended with the box"
+picture_matches about || problems+=" the picture differs from reference/about.png"
 if [ -z "$problems" ]; then pass about; else fail about "$problems"; fi
 
 # A double-click glides the cursor onto the Start button and opens its menu.
