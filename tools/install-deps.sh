@@ -14,11 +14,13 @@ run_packages=(cmake g++ make libfltk1.3-dev libx11-dev libxext-dev libxtst-dev l
 package_packages=(dpkg-dev file)
 # The unit tests and benchmarks; the fuzzer (clang); the X11 suite's desktop
 # (xvfb, openbox, tint2) and tools (xdotool; xprop and xdpyinfo from x11-utils;
-# xlogo and, for the benchmark, xeyes from x11-apps); the Windows build and its
-# suite; the package suite (desktop-file-validate, man, lintian; rsvg-convert and
-# ImageMagick to measure the icons).
+# xlogo and, for the benchmark, xeyes from x11-apps; a second window manager,
+# metacity; xsm from x11-session-utils with iceauth from x11-xserver-utils); the
+# Windows build and its suite; the package suite (desktop-file-validate, man,
+# lintian; rsvg-convert and ImageMagick to measure the icons).
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb openbox tint2 xdotool
-  x11-utils x11-apps g++-mingw-w64-x86-64 wine wine64 desktop-file-utils man-db lintian librsvg2-bin imagemagick)
+  x11-utils x11-apps metacity x11-session-utils x11-xserver-utils g++-mingw-w64-x86-64 wine wine64
+  desktop-file-utils man-db lintian librsvg2-bin imagemagick)
 
 wanted=("${run_packages[@]}")
 case ${1:-run} in

@@ -35,11 +35,13 @@ int OnIoError(Display*) {
     _exit(0);
 }
 
-// --- XSMP: the save request is the question whether the session may end, the
-// die message its end.
+// --- XSMP: a save request for a shutdown is the question whether the session
+// may end, the die message its end. Other save requests (the one a session
+// manager sends every new client, a checkpoint) leave the session running and
+// the settings file as it is.
 
-void SmSaveYourself(SmcConn conn, SmPointer, int, Bool, int, Bool) {
-    if (CX11Desktop* desktop = TheX11Desktop()) desktop->QueryEndSession();
+void SmSaveYourself(SmcConn conn, SmPointer, int, Bool shutdown, int, Bool) {
+    if (CX11Desktop* desktop = TheX11Desktop(); desktop != nullptr && shutdown) desktop->QueryEndSession();
     SmcSaveYourselfDone(conn, True);
 }
 

@@ -506,6 +506,34 @@ case_sigterm() {
   check "SIGTERM saves the position" ini_has "POS=321 234"
 }
 
+# A real session manager (xsm) ends the session: the eyes save the position with
+# "Wnd" and end with 0. The save request a session manager sends every new
+# client is no end of the session: nothing is written then.
+case_session_manager() {
+  local home=$WORK/xsm-home status=$WORK/xsm-status
+  rm -rf "$home" "$status"
+  mkdir -p "$home"
+  printf '#!/bin/sh\n"%s" >"%s" 2>&1\necho $? >"%s"\n' "$PEEPKIN" "$WORK/xsm-peepkin.log" "$status" >"$WORK/xsm-eyes.sh"
+  chmod +x "$WORK/xsm-eyes.sh"
+  echo "$WORK/xsm-eyes.sh" >"$home/.xsmstartup"  # the session's one program
+  mkdir -p "$XDG_CONFIG_HOME/peepkin"
+  printf '[PEEPKIN]\nGOACTIVE=0\nPOS=432 210\n' >"$INI"
+  HOME=$home SM_SAVE_DIR=$home stdbuf -oL xsm -verbose >"$WORK/xsm.log" 2>&1 &
+  local xsm_pid=$!
+  started+=("$xsm_pid")
+  EYES=$("$PROBE" find "Peepkin for Win95!" 10000) || { check "xsm starts the eyes" false; return; }
+  check "the eyes join the session" wait_until 5 grep -q "SAVE YOURSELF DONE" "$WORK/xsm.log"
+  check "joining the session writes nothing" equals "$(cat "$INI")" "$(printf '[PEEPKIN]\nGOACTIVE=0\nPOS=432 210')"
+  "$PROBE" wait-pos "$EYES" 432 210 3000
+  kill -TERM "$xsm_pid"  # xsm's own way to shut the session down
+  wait_until 10 test -s "$status"
+  check "the end of the session through xsm ends the eyes with 0" equals "$(cat "$status" 2>/dev/null)" 0
+  check "the end of the session through xsm saves CALLBY=Wnd" ini_has "CALLBY=Wnd"
+  check "the end of the session through xsm saves the position" ini_has "POS=432 210"
+  grep -q "sent DIE" "$WORK/xsm.log" || echo "     (xsm sent no die message)" >&2
+  wait "$xsm_pid" 2>/dev/null
+}
+
 case_no_display() {
   local out
   out=$(DISPLAY=":$((DPY + 1000))" "$PEEPKIN" 2>&1)
@@ -547,7 +575,7 @@ case_server_gone() {
 }
 
 cases=(window saved_over_panel pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch about about_frame
-       tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy argument sigterm no_display no_window_manager server_gone)
+       tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy argument sigterm session_manager no_display no_window_manager server_gone)
 # PEEPKIN_E2E_CASES="menu_rows about" runs only those, in that order.
 [ -n "${PEEPKIN_E2E_CASES:-}" ] && read -r -a cases <<<"$PEEPKIN_E2E_CASES"
 for c in "${cases[@]}"; do
