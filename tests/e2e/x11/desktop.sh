@@ -22,8 +22,11 @@ wait_until() {  # wait_until SECONDS COMMAND...: polls the condition
 }
 
 # Xvfb on a display number the server picks itself (no race with other servers
-# starting at the same time), then openbox; exports DISPLAY.
+# starting at the same time), then a window manager (openbox, or the one named:
+# start_x_desktop metacity); exports DISPLAY.
 start_x_desktop() {
+  local wm=${1:-openbox}
+  rm -f "$WORK/display"
   Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   started+=("$XVFB_PID")
@@ -31,8 +34,13 @@ start_x_desktop() {
   DPY=$(head -n 1 "$WORK/display")
   export DISPLAY=":$DPY"
   wait_until 10 xdpyinfo >/dev/null 2>&1 || { echo "$0: Xvfb did not answer" >&2; exit 2; }
-  openbox >"$WORK/openbox.log" 2>&1 &
-  started+=($!)
+  case $wm in
+    # Without a session bus metacity runs with its XRender compositor.
+    metacity) metacity --compositor=xrender >"$WORK/$wm.log" 2>&1 & ;;
+    *) "$wm" >"$WORK/$wm.log" 2>&1 & ;;
+  esac
+  WM_PID=$!
+  started+=("$WM_PID")
   wait_until 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-    { echo "$0: openbox did not start" >&2; exit 2; }
+    { echo "$0: $wm did not start" >&2; exit 2; }
 }

@@ -466,15 +466,27 @@ int main(int argc, char** argv) {
             XStoreName(g_dpy, w, title.c_str());
             XMapWindow(g_dpy, w);
             XFlush(g_dpy);
-            WaitFor(
-                2000,
-                [&] {
-                    for (unsigned long c :
-                         Longs(root, activate ? "_NET_ACTIVE_WINDOW" : "_NET_CLIENT_LIST", XA_WINDOW))
+            auto listedAs = [&](const char* list) {
+                return [&, list] {
+                    for (unsigned long c : Longs(root, list, XA_WINDOW))
                         if (c == w) return true;
                     return false;
-                },
-                1);
+                };
+            };
+            WaitFor(2000, listedAs("_NET_CLIENT_LIST"), 1);
+            if (activate) {
+                // As a user's switch: a window manager may keep a new window from
+                // taking the focus by itself.
+                XEvent ev{};
+                ev.xclient.type = ClientMessage;
+                ev.xclient.window = w;
+                ev.xclient.message_type = A("_NET_ACTIVE_WINDOW");
+                ev.xclient.format = 32;
+                ev.xclient.data.l[0] = 2;  // from a pager
+                XSendEvent(g_dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+                XFlush(g_dpy);
+                WaitFor(2000, listedAs("_NET_ACTIVE_WINDOW"), 1);
+            }
             for (int m = 0; mode == "moved" && m < 5; ++m) {
                 XMoveWindow(g_dpy, w, 120 + 20 * m, 110 + 10 * m);
                 XFlush(g_dpy);

@@ -90,6 +90,8 @@ snap_settled() {  # snap_settled X Y W H FILE
 picture() {
   local name=$1
   shift
+  # Other window managers frame windows (and a compositor shadows menus) their own way.
+  [ "$WM" = openbox ] || name=$name-$WM
   snap_settled "$@" "$SHOTS/$name.ppm" || echo "     the picture $name did not settle" >&2
   if [ -n "${PEEPKIN_E2E_UPDATE_REFERENCES:-}" ]; then
     mkdir -p "$REFERENCES" && "$PICTURES" update "$SHOTS/$name.ppm" "$REFERENCES/$name.png"
@@ -120,7 +122,11 @@ start_logo() {  # start_logo GEOMETRY: a plain managed window, made the active o
   xlogo -geometry "$1" >/dev/null 2>&1 &
   LOGO_PID=$!
   started+=("$LOGO_PID")
-  LOGO=$("$PROBE" find xlogo 5000) && wait_until 5 active_is "$LOGO"
+  LOGO=$("$PROBE" find xlogo 5000) || return 1
+  # A window manager that keeps a new window from taking the focus (metacity's
+  # focus-stealing prevention) lets the user give it: as a click, or a pager, does.
+  wait_until 2 active_is "$LOGO" || xdotool windowactivate "$LOGO"
+  wait_until 5 active_is "$LOGO"
 }
 
 stop_logo() {
@@ -139,12 +145,24 @@ menu() {  # menu X Y KEYS...: right-click at (X, Y), then walk the menu with key
 
 # --- The desktop ----------------------------------------------------------------
 
-start_x_desktop
-START_MARK=$WORK/start-pressed
-sed "s|@START_MARK@|$START_MARK|" "$HERE/tint2rc" >"$WORK/tint2rc"
-tint2 -c "$WORK/tint2rc" >"$WORK/tint2.log" 2>&1 &
-started+=($!)
-DOCK=$("$PROBE" dock 10000) || { echo "run.sh: tint2 did not start" >&2; exit 2; }
+# Xvfb, the window manager WM and tint2.
+start_desktop() {
+  WM=$1
+  start_x_desktop "$WM"
+  START_MARK=$WORK/start-pressed
+  sed "s|@START_MARK@|$START_MARK|" "$HERE/tint2rc" >"$WORK/tint2rc"
+  tint2 -c "$WORK/tint2rc" >"$WORK/tint2.log" 2>&1 &
+  TINT2_PID=$!
+  started+=("$TINT2_PID")
+  DOCK=$("$PROBE" dock 10000) || { echo "run.sh: tint2 did not start" >&2; exit 2; }
+}
+
+stop_desktop() {
+  kill "$TINT2_PID" "$WM_PID" 2>/dev/null
+  wait "$TINT2_PID" "$WM_PID" 2>/dev/null
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+}
 
 export XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/run
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
@@ -209,6 +227,9 @@ case_pupils_blink_look() {
   xdotool key Escape
   # The menu's look command changes the picture and is saved.
   menu 508 308 Down Down Right Return
+  # A look shows from the next movement on (or the next blink, or an expose: with
+  # a compositing window manager the menu's going leaves no expose).
+  xdotool mousemove 510 330
   check "menu command Monochrome changes the look" "$PROBE" open "$EYES" Monochrome 3000
   check "the look is saved" wait_until 3 ini_has "APPEARANCE=3"
   stop_eyes
@@ -574,14 +595,39 @@ case_server_gone() {
   check "the X server going away saves the position" ini_has "POS=222 111"
 }
 
+run_cases() {
+  for c in "$@"; do
+    echo "-- $c ($WM) at $SECONDS s"
+    "case_$c"
+  done
+}
+
+# Every case under openbox; then under metacity those that a window manager
+# shapes. Its own policy rules out one: it keeps every window off the panel's
+# strut, at the first placement and at every move a program asks for, so a
+# position saved over the panel comes back just above it (and a drag keeps the
+# eyes wholly on the screen: no request leaves the program its own drag there).
+# The last case takes the X server away.
 cases=(window saved_over_panel pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch about about_frame
-       tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy argument sigterm session_manager no_display no_window_manager server_gone)
-# PEEPKIN_E2E_CASES="menu_rows about" runs only those, in that order.
-[ -n "${PEEPKIN_E2E_CASES:-}" ] && read -r -a cases <<<"$PEEPKIN_E2E_CASES"
-for c in "${cases[@]}"; do
-  echo "-- $c"
-  "case_$c"
-done
+       tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy argument sigterm session_manager
+       no_display no_window_manager)
+metacity_cases=(window pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch about about_frame
+                tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy sigterm session_manager)
+if [ -n "${PEEPKIN_E2E_CASES:-}" ]; then
+  # PEEPKIN_E2E_CASES="menu_rows about" runs only those, in that order, under
+  # PEEPKIN_E2E_WM (openbox unless it says otherwise).
+  start_desktop "${PEEPKIN_E2E_WM:-openbox}"
+  read -r -a cases <<<"$PEEPKIN_E2E_CASES"
+  run_cases "${cases[@]}"
+else
+  start_desktop openbox
+  run_cases "${cases[@]}"
+  stop_desktop
+  start_desktop metacity
+  echo "-- saved_over_panel (metacity): ruled out, metacity keeps every window off the panel's strut"
+  echo "   (and drag_creep passes there without a creep: metacity keeps the dragged eyes on the screen itself)"
+  run_cases "${metacity_cases[@]}" server_gone
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
