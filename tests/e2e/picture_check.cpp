@@ -167,26 +167,21 @@ int Glyphs(const Picture& p) {
         for (int x = 0; x < w; ++x) ink[static_cast<size_t>(y) * w + x] = std::abs(p.Grey(x, y) - paper) > 60;
     // Long straight runs are frames, separators and highlights, not writing.
     std::vector<char> rule(ink.size(), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0, run = 0; x <= w; ++x) {
-            if (x < w && ink[static_cast<size_t>(y) * w + x]) {
+    // The runs of `count` pixels from `first`, `step` apart.
+    auto markRuns = [&](size_t first, size_t step, int count) {
+        int run = 0;
+        for (int i = 0; i <= count; ++i) {
+            if (i < count && ink[first + static_cast<size_t>(i) * step]) {
                 ++run;
                 continue;
             }
             if (run >= kRuleLength)
-                for (int i = x - run; i < x; ++i) rule[static_cast<size_t>(y) * w + i] = 1;
+                for (int k = i - run; k < i; ++k) rule[first + static_cast<size_t>(k) * step] = 1;
             run = 0;
         }
-    for (int x = 0; x < w; ++x)
-        for (int y = 0, run = 0; y <= h; ++y) {
-            if (y < h && ink[static_cast<size_t>(y) * w + x]) {
-                ++run;
-                continue;
-            }
-            if (run >= kRuleLength)
-                for (int i = y - run; i < y; ++i) rule[static_cast<size_t>(i) * w + x] = 1;
-            run = 0;
-        }
+    };
+    for (int y = 0; y < h; ++y) markRuns(static_cast<size_t>(y) * w, 1, w);
+    for (int x = 0; x < w; ++x) markRuns(static_cast<size_t>(x), static_cast<size_t>(w), h);
     for (size_t i = 0; i < ink.size(); ++i) ink[i] = ink[i] && !rule[i];
     struct Mark {
         int left, top, right, bottom;

@@ -307,10 +307,8 @@ int CmdPixels(int x, int y, int frames) {
     return 0;
 }
 
-// Right-clicks the left eye and walks the menu that opens with the keys given.
-int CmdMenu(int argc, char** argv) {
-    const HWND eyes = Eyes();
-    if (eyes == nullptr) return 1;
+// Right-clicks the left eye until a menu opens; says whether one did.
+bool OpenMenu(HWND eyes) {
     // Right after the shell's own menu closed, Wine can lose the first click; try again.
     bool open = false;
     for (int attempt = 0; attempt < 3 && !open; ++attempt) {
@@ -321,8 +319,14 @@ int CmdMenu(int argc, char** argv) {
         open = WaitFor(1500, [] { return !TopLevels(L"#32768").empty(); });
     }
     Put("menu_open=%d", open ? 1 : 0);
-    if (!open) return 1;
-    Sleep(200);
+    if (open) Sleep(200);
+    return open;
+}
+
+// Right-clicks the left eye and walks the menu that opens with the keys given.
+int CmdMenu(int argc, char** argv) {
+    const HWND eyes = Eyes();
+    if (eyes == nullptr || !OpenMenu(eyes)) return 1;
     for (int i = 0; i < argc; ++i) {
         Key(KeyNamed(argv[i]));
         Sleep(150);
@@ -335,18 +339,7 @@ int CmdMenu(int argc, char** argv) {
 // both menus; then closes them.
 int CmdMenuPicture(const char* picture) {
     const HWND eyes = Eyes();
-    if (eyes == nullptr) return 1;
-    bool open = false;
-    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
-        const POINT c = LeftEyeCentre(eyes);
-        MouseAt(c.x, c.y);
-        Sleep(100);
-        Click(true);
-        open = WaitFor(1500, [] { return !TopLevels(L"#32768").empty(); });
-    }
-    Put("menu_open=%d", open ? 1 : 0);
-    if (!open) return 1;
-    Sleep(200);
+    if (eyes == nullptr || !OpenMenu(eyes)) return 1;
     for (WORD key : {VK_DOWN, VK_DOWN, VK_RIGHT}) {
         Key(key);
         Sleep(150);
