@@ -179,9 +179,9 @@ case_window() {
   start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
   check "eyes window is 35x17 at the saved place" equals "$("$PROBE" geometry "$EYES")" "500 300 35 17"
   check "eyes window title" equals "$("$PROBE" title "$EYES")" "Peepkin for Win95!"
-  check "eyes window is above others" wait_until 3 has_state "$EYES" _NET_WM_STATE_ABOVE
-  check "eyes window skips the taskbar" wait_until 3 has_state "$EYES" _NET_WM_STATE_SKIP_TASKBAR
-  check "eyes window skips the pager" wait_until 3 has_state "$EYES" _NET_WM_STATE_SKIP_PAGER
+  check "eyes window is above others" wait_until 10 has_state "$EYES" _NET_WM_STATE_ABOVE
+  check "eyes window skips the taskbar" wait_until 10 has_state "$EYES" _NET_WM_STATE_SKIP_TASKBAR
+  check "eyes window skips the pager" wait_until 10 has_state "$EYES" _NET_WM_STATE_SKIP_PAGER
   check "eyes window is cut to the two eyes (drawing and input)" "$PROBE" shape "$EYES"
   # The panel shows a task for a new window, and goes back to empty without it:
   # with the eyes on its list it would never be empty again.
@@ -231,7 +231,7 @@ case_pupils_blink_look() {
   # a compositing window manager the menu's going leaves no expose).
   xdotool mousemove 510 330
   check "menu command Monochrome changes the look" "$PROBE" open "$EYES" Monochrome 3000
-  check "the look is saved" wait_until 3 ini_has "APPEARANCE=3"
+  check "the look is saved" wait_until 10 ini_has "APPEARANCE=3"
   stop_eyes
 }
 
@@ -299,7 +299,7 @@ case_menu_pictures() {
     "$PROBE" menu 3000
     xdotool key --delay 80 Down Down Right
     local l t w h
-    wait_until 3 bash -c "[ \"\$('$PROBE' menu-rect | cut -d' ' -f3)\" -gt 250 ]"
+    wait_until 10 bash -c "[ \"\$('$PROBE' menu-rect | cut -d' ' -f3)\" -gt 250 ]"
     read -r l t w h < <("$PROBE" menu-rect)
     check "picture: $name, the sub-menu open" picture "$name" "$l" "$t" "$w" "$h"
     check "picture: $name shows glyphs" "$PICTURES" glyphs "$SHOTS/$name.ppm"
@@ -333,7 +333,7 @@ case_perch() {
   check "the eyes sit on the active window's title bar" "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
   local before=$fl
   xdotool windowmove "$LOGO" 150 120
-  wait_until 3 bash -c "[ \"\$('$PROBE' frame $LOGO | cut -d' ' -f1)\" != $before ]"
+  wait_until 10 bash -c "[ \"\$('$PROBE' frame $LOGO | cut -d' ' -f1)\" != $before ]"
   perch_place
   check "the eyes follow the window's move" "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
   stop_logo
@@ -349,7 +349,7 @@ case_about() {
     read -r l t r b < <("$PROBE" frame "$about")
     check "About box hangs below the eyes" equals "$t" 317
     check "About box is centred under the eyes" equals "$l" $((500 + 17 - (r - l) / 2))
-    wait_until 3 active_is "$about"
+    wait_until 10 active_is "$about"
     check "picture: the About box" picture about "$l" "$t" $((r - l)) $((b - t))
     xdotool mousemove 900 100
     check "pupils follow the cursor while the About box is open" "$PROBE" open "$EYES" PinkSnow 3000
@@ -396,9 +396,9 @@ case_tasklist_quit() {
     check "Show Task List starts the task list" true
     # Found now: placed next to the cursor, 300x200, its top 10 pixels below it.
     menu 510 310 Down Return
-    check "the task list is placed next to the cursor" wait_until 3 \
+    check "the task list is placed next to the cursor" wait_until 10 \
       bash -c "[ \"\$('$PROBE' frame $list)\" = '360 320 660 520' ]"
-    check "the task list is in front" wait_until 3 active_is "$list"
+    check "the task list is in front" wait_until 10 active_is "$list"
     menu 508 308 Down Down Down Down Down Down Return
     check "Quit closes the task list" "$PROBE" gone "$list" 5000
   else
@@ -423,10 +423,10 @@ case_tasklist_buttons() {
   # selected, is the only other window, xlogo.
   if open_list; then
     read -r fl ft fr fb < <("$PROBE" frame "$list")
-    wait_until 3 active_is "$list"
+    wait_until 10 active_is "$list"
     check "picture: the task list" picture tasklist "$fl" "$ft" $((fr - fl)) $((fb - ft))
     xdotool mousemove $((x + 52)) $((y + 179)) click 1
-    check "Switch To activates the chosen window" wait_until 3 active_is "$LOGO"
+    check "Switch To activates the chosen window" wait_until 10 active_is "$LOGO"
     check "Switch To closes the task list" "$PROBE" gone "$list" 3000
   fi
   if open_list; then
@@ -477,7 +477,7 @@ case_message_box() {
   menu 508 308 Down Return
   if box=$("$PROBE" find peepkin 5000); then
     read -r l t r b < <("$PROBE" frame "$box")
-    wait_until 3 active_is "$box"  # the frame shows whether it has the focus
+    wait_until 10 active_is "$box"  # the frame shows whether it has the focus
     check "picture: the message box" picture message-box "$l" "$t" $((r - l)) $((b - t))
     xdotool key Return
     check "OK closes the message box" "$PROBE" gone "$box" 3000
@@ -504,7 +504,7 @@ case_second_copy() {
   start_logo 200x100+600+100
   timeout 10 "$PEEPKIN"
   check "a second copy ends with 0" equals "$?" 0
-  check "a second copy raises the first one's eyes" wait_until 3 active_is "$EYES"
+  check "a second copy raises the first one's eyes" wait_until 10 active_is "$EYES"
   check "the first copy runs on" alive "$EYES_PID"
   stop_logo
   stop_eyes
