@@ -30,10 +30,10 @@ start_x_desktop() {
   Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   started+=("$XVFB_PID")
-  wait_until 10 test -s "$WORK/display" || { echo "$0: Xvfb did not start" >&2; exit 2; }
+  wait_until 30 test -s "$WORK/display" || { echo "$0: Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 2; }
   DPY=$(head -n 1 "$WORK/display")
   export DISPLAY=":$DPY"
-  wait_until 10 xdpyinfo >/dev/null 2>&1 || { echo "$0: Xvfb did not answer" >&2; exit 2; }
+  wait_until 30 xdpyinfo >/dev/null 2>&1 || { echo "$0: Xvfb did not answer" >&2; cat "$WORK/xvfb.log" >&2; exit 2; }
   case $wm in
     # Without a session bus metacity runs with its XRender compositor.
     metacity) metacity --compositor=xrender >"$WORK/$wm.log" 2>&1 & ;;
@@ -41,6 +41,7 @@ start_x_desktop() {
   esac
   WM_PID=$!
   started+=("$WM_PID")
-  wait_until 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-    { echo "$0: $wm did not start" >&2; exit 2; }
+  # A loaded machine can take a while; what the manager said, if it gave up, is shown.
+  wait_until 30 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+    { echo "$0: $wm did not start" >&2; cat "$WORK/$wm.log" >&2; exit 2; }
 }
