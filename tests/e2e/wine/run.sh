@@ -71,13 +71,13 @@ wait_until() {
     done
 }
 
-for n in $(seq 91 250); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=:$n; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and tells it: two suites starting at
+# once never share one display.
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
+wait_until 30 grep -q '[0-9]' "$work/display" || { cat "$work/xvfb.log"; echo "$0: Xvfb did not start" >&2; exit 1; }
+display=:$(head -n 1 "$work/display")
 export DISPLAY=$display
-wait_until 10 test -e "/tmp/.X11-unix/X${display#:}" || { echo "$0: Xvfb did not start" >&2; exit 1; }
 
 echo "building the helpers"
 x86_64-w64-mingw32-g++ -std=c++20 -O1 -static -o "$work/probe.exe" "$here/probe.cpp" -lgdi32 -luser32 ||
