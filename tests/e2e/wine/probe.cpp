@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -323,14 +324,34 @@ bool OpenMenu(HWND eyes) {
     return open;
 }
 
+// The open menus: how many, and the screen's pixels under them.
+std::pair<size_t, std::vector<uint32_t>> MenusOnScreen() {
+    RECT all{};
+    size_t n = 0;
+    for (HWND m : TopLevels(L"#32768")) {
+        if (!IsWindowVisible(m)) continue;
+        RECT r{};
+        GetWindowRect(m, &r);
+        UnionRect(&all, &all, &r);
+        ++n;
+    }
+    return {n, n > 0 ? Grab(all) : std::vector<uint32_t>{}};
+}
+
+// Presses a key in the open menu and waits until the menu shows it took it (a
+// highlight moved, a sub-menu opened, a menu closed): on a loaded machine a key
+// pressed before the menu has handled the one before can be lost.
+void MenuKey(WORD vk) {
+    const auto before = MenusOnScreen();
+    Key(vk);
+    WaitFor(3000, [&] { return MenusOnScreen() != before; });
+}
+
 // Right-clicks the left eye and walks the menu that opens with the keys given.
 int CmdMenu(int argc, char** argv) {
     const HWND eyes = Eyes();
     if (eyes == nullptr || !OpenMenu(eyes)) return 1;
-    for (int i = 0; i < argc; ++i) {
-        Key(KeyNamed(argv[i]));
-        Sleep(150);
-    }
+    for (int i = 0; i < argc; ++i) MenuKey(KeyNamed(argv[i]));
     Put("menu_closed=%d", WaitFor(3000, [] { return TopLevels(L"#32768").empty(); }) ? 1 : 0);
     return 0;
 }
@@ -340,11 +361,7 @@ int CmdMenu(int argc, char** argv) {
 int CmdMenuPicture(const char* picture) {
     const HWND eyes = Eyes();
     if (eyes == nullptr || !OpenMenu(eyes)) return 1;
-    for (WORD key : {VK_DOWN, VK_DOWN, VK_RIGHT}) {
-        Key(key);
-        Sleep(150);
-    }
-    WaitFor(2000, [] { return TopLevels(L"#32768").size() >= 2; });
+    for (WORD key : {VK_DOWN, VK_DOWN, VK_RIGHT}) MenuKey(key);
     Sleep(400);
     RECT all{};
     for (HWND m : TopLevels(L"#32768")) {
@@ -354,9 +371,8 @@ int CmdMenuPicture(const char* picture) {
     }
     Put("menu_rect=%ld %ld %ld %ld", all.left, all.top, all.right, all.bottom);
     Put("menu_picture=%d", WritePicture(all, picture) ? 1 : 0);
-    Key(VK_ESCAPE);
-    Sleep(150);
-    Key(VK_ESCAPE);
+    MenuKey(VK_ESCAPE);
+    MenuKey(VK_ESCAPE);
     Put("menu_closed=%d", WaitFor(3000, [] { return TopLevels(L"#32768").empty(); }) ? 1 : 0);
     return 0;
 }
