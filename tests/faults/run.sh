@@ -123,7 +123,7 @@ sleep_ms() { sleep "$(printf '0.%03d' "$1")"; }
 start_display() {  # start_display VAR: a new Xvfb; its name goes into VAR
     local fifo=$work/displayfd.$RANDOM
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
     local pid=$!
     started+=("$pid")
     local n

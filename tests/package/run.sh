@@ -271,7 +271,7 @@ check "without a display it says so in one line and exits 1" no_display
 
 # A private display; Xvfb picks a free number and tells it.
 : >"$WORK/display"
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 started+=($!)
 wait_until 10 grep -q '[0-9]' "$WORK/display" || { cat "$WORK/xvfb.log"; echo "$0: Xvfb did not start" >&2; exit 2; }
 DISPLAY=":$(tr -dc '0-9' <"$WORK/display")"

@@ -73,7 +73,7 @@ wait_until() {
 
 # Xvfb picks a free display number itself and tells it: two suites starting at
 # once never share one display.
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_until 30 grep -q '[0-9]' "$work/display" || { cat "$work/xvfb.log"; echo "$0: Xvfb did not start" >&2; exit 1; }
 display=:$(head -n 1 "$work/display")

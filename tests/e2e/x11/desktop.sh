@@ -23,17 +23,27 @@ wait_until() {  # wait_until SECONDS COMMAND...: polls the condition
 
 # Xvfb on a display number the server picks itself (no race with other servers
 # starting at the same time), then a window manager (openbox, or the one named:
-# start_x_desktop metacity); exports DISPLAY.
+# start_x_desktop metacity); exports DISPLAY. A desktop that does not come up is
+# stopped and started once more; the second failure ends the script.
 start_x_desktop() {
-  local wm=${1:-openbox}
+  try_x_desktop "${1:-openbox}" && return
+  echo "$0: the test desktop did not come up; once more" >&2
+  kill ${WM_PID:+"$WM_PID"} "$XVFB_PID" 2>/dev/null
+  wait ${WM_PID:+"$WM_PID"} "$XVFB_PID" 2>/dev/null
+  try_x_desktop "${1:-openbox}" || exit 2
+}
+
+try_x_desktop() {
+  local wm=$1
+  WM_PID=
   rm -f "$WORK/display"
-  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   started+=("$XVFB_PID")
-  wait_until 30 test -s "$WORK/display" || { echo "$0: Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 2; }
+  wait_until 30 test -s "$WORK/display" || { echo "$0: Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; return 1; }
   DPY=$(head -n 1 "$WORK/display")
   export DISPLAY=":$DPY"
-  wait_until 30 xdpyinfo >/dev/null 2>&1 || { echo "$0: Xvfb did not answer" >&2; cat "$WORK/xvfb.log" >&2; exit 2; }
+  wait_until 30 xdpyinfo >/dev/null 2>&1 || { echo "$0: Xvfb did not answer" >&2; cat "$WORK/xvfb.log" >&2; return 1; }
   case $wm in
     # Without a session bus metacity runs with its XRender compositor.
     metacity) metacity --compositor=xrender >"$WORK/$wm.log" 2>&1 & ;;
@@ -43,5 +53,5 @@ start_x_desktop() {
   started+=("$WM_PID")
   # A loaded machine can take a while; what the manager said, if it gave up, is shown.
   wait_until 30 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-    { echo "$0: $wm did not start" >&2; cat "$WORK/$wm.log" >&2; exit 2; }
+    { echo "$0: $wm did not start" >&2; cat "$WORK/$wm.log" >&2; return 1; }
 }

@@ -565,7 +565,7 @@ case_no_display() {
 # A display without a window manager: nothing but the eyes themselves keeps them
 # above a window mapped later, or one raised over them.
 case_no_window_manager() {
-  Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp 8>"$WORK/bare-display" >"$WORK/bare-xvfb.log" 2>&1 &
+  Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp -noreset 8>"$WORK/bare-display" >"$WORK/bare-xvfb.log" 2>&1 &
   started+=($!)
   wait_until 10 test -s "$WORK/bare-display" || { check "a display without a window manager starts" false; return; }
   local -x DISPLAY=":$(head -n 1 "$WORK/bare-display")"
