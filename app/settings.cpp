@@ -1,12 +1,14 @@
 // The settings file, peepkin.ini: position, how the program last ended, the look
 // and the active-window mode, all in the section "PEEPKIN".
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
 #include "app/eyesapp.h"
 #include "eyes/eyesconst.h"
 #include "eyes/eyesdlg.h"
+#include "placement/monitors.h"
 #include "platform/framework/api.h"
 
 namespace {
@@ -83,10 +85,10 @@ void CEyesDlg::LoadSettings() {
     const std::optional<int32_t> x = ParseInt(pos, at);
     const std::optional<int32_t> y = x ? ParseInt(pos, at) : std::nullopt;
 
-    // Usable only when the whole window lies on the screen; sums in 64 bits.
-    const CRect screen = ::GetWindowRect(GetDesktopWindow());
-    const bool usable = x && y && screen.left <= *x && int64_t{*x} + kEyesWidth <= screen.right &&
-                        screen.top <= *y && int64_t{*y} + kEyesHeight <= screen.bottom;
+    // Usable only when the whole window lies on one monitor; sums in 64 bits, so
+    // a corner near the largest numbers does not wrap round onto a monitor.
+    const bool usable = x && y && int64_t{*x} + kEyesWidth <= INT32_MAX && int64_t{*y} + kEyesHeight <= INT32_MAX &&
+                        LiesOnAMonitor({*x, *y, *x + kEyesWidth, *y + kEyesHeight}, GetMonitors());
     if (usable)
         SetWindowPos(wndTop, *x, *y, kEyesWidth, kEyesHeight, SWP_SHOWWINDOW);
     else

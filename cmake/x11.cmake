@@ -8,9 +8,9 @@ separate_arguments(FLTK_CXXFLAGS UNIX_COMMAND "${FLTK_CXXFLAGS}")
 separate_arguments(FLTK_LDFLAGS UNIX_COMMAND "${FLTK_LDFLAGS}")
 
 find_package(X11 REQUIRED)
-foreach(part Xext Xtst SM ICE)
+foreach(part Xext Xtst SM ICE Xinerama)
   if(NOT X11_${part}_LIB)
-    message(FATAL_ERROR "libX${part} is missing (apt-get install libxext-dev libxtst-dev libsm-dev)")
+    message(FATAL_ERROR "libX${part} is missing (apt-get install libxext-dev libxtst-dev libsm-dev libxinerama-dev)")
   endif()
 endforeach()
 
@@ -21,7 +21,7 @@ target_link_libraries(peepkin_fltk INTERFACE ${FLTK_LDFLAGS} ${X11_LIBRARIES})
 add_executable(peepkin ${PEEPKIN_X11_SOURCES})
 peepkin_include_only(peepkin platform/framework platform/posix platform/x11)
 target_link_libraries(peepkin PRIVATE peepkin_program peepkin_posix peepkin_fltk ${X11_Xext_LIB} ${X11_Xtst_LIB}
-                      ${X11_SM_LIB} ${X11_ICE_LIB} Threads::Threads)
+                      ${X11_SM_LIB} ${X11_ICE_LIB} ${X11_Xinerama_LIB} Threads::Threads)
 
 file(GLOB PEEPKIN_TASKLIST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/peepkin-tasklist/*.cpp)
 add_executable(peepkin-tasklist ${PEEPKIN_TASKLIST_SOURCES})

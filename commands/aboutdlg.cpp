@@ -1,6 +1,7 @@
 #include "commands/aboutdlg.h"
 
 #include "eyes/eyesdlg.h"
+#include "placement/monitors.h"
 #include "platform/framework/api.h"
 #include "res/resource.h"
 
@@ -15,7 +16,7 @@ CAboutDlg::CAboutDlg(CWnd* pParent) : CDialog(IDD_ABOUT, pParent) {}
 
 CPoint AboutBoxPosition(const CRect& eyes, const CRect& desktop, int32_t w, int32_t h) {
     int64_t x = int64_t{eyes.left} + (int64_t{eyes.right} - eyes.left) / 2 - w / 2;
-    if (x < desktop.left) x = 0;
+    if (x < desktop.left) x = desktop.left;
     if (x > int64_t{desktop.right} - w) x = int64_t{desktop.right} - w;
     int64_t y = eyes.bottom;
     if (eyes.bottom > int64_t{desktop.bottom} - h - 20) y = int64_t{eyes.top} - h;
@@ -26,7 +27,9 @@ BOOL CAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     const CRect eyes = GetParent()->GetWindowRect();
     const CRect box = GetWindowRect();
-    const CPoint at = AboutBoxPosition(eyes, ::GetWindowRect(GetDesktopWindow()), box.Width(), box.Height());
+    // The rules hold within the monitor the user is looking at: the cursor's.
+    const CRect monitor = MonitorOfPoint(GetCursorPos(), GetMonitors());
+    const CPoint at = AboutBoxPosition(eyes, monitor, box.Width(), box.Height());
     SetWindowPos(wndTop, at.x, at.y, 0, 0, SWP_NOSIZE);
     return 1;
 }

@@ -2,6 +2,7 @@
 #include "commands/tasklist.h"
 
 #include "eyes/eyesdlg.h"
+#include "placement/monitors.h"
 #include "platform/framework/api.h"
 
 namespace {
@@ -12,13 +13,14 @@ constexpr uint32_t kCloseTimeoutMs = 1000;
 
 }  // namespace
 
-CRect TaskListRect(CPoint cursor, const CRect& desktop) {
+CRect TaskListRect(CPoint cursor, const CRect& monitor) {
     int64_t x = int64_t{cursor.x} - 150;
-    if (x < 0) x = 2;
-    if (x + 300 > desktop.right) x = int64_t{desktop.right} - 302;
-    const int64_t height = int64_t{desktop.bottom} - desktop.top;
-    const int64_t y =
-        int64_t{cursor.y} + 210 > height - 30 ? int64_t{cursor.y} - 230 : int64_t{cursor.y} + 10;
+    if (x < monitor.left) x = int64_t{monitor.left} + 2;
+    if (x + 300 > monitor.right) x = int64_t{monitor.right} - 302;
+    // Measured from the monitor's own bottom edge; on a monitor whose top is 0
+    // that is its height, as the list has always been placed.
+    const int64_t y = int64_t{cursor.y} + 210 > int64_t{monitor.bottom} - 30 ? int64_t{cursor.y} - 230
+                                                                               : int64_t{cursor.y} + 10;
     return {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + 300),
             static_cast<int32_t>(y + 200)};
 }
@@ -33,7 +35,7 @@ void CEyesDlg::ShowTaskList() {
     CWindowPlacement placement;
     GetWindowPlacement(taskList, &placement);
     placement.length = 44;
-    placement.rcNormalPosition = TaskListRect(cursor, ::GetWindowRect(GetDesktopWindow()));
+    placement.rcNormalPosition = TaskListRect(cursor, MonitorOfPoint(cursor, GetMonitors()));
     SetWindowPlacement(taskList, &placement);
     ::ShowWindow(taskList, SW_SHOWNORMAL);
     ::SetForegroundWindow(taskList);

@@ -4,6 +4,6 @@
 
 // Where the task list goes: 300x200, centred on the cursor with its top 10 pixels
 // below it, or above the cursor when it would come within 30 pixels of the
-// desktop's bottom; never starting left of the screen, and ending 2 pixels short
-// of the right edge when it would stick out.
-CRect TaskListRect(CPoint cursor, const CRect& desktop);
+// monitor's bottom; never starting left of the monitor, and ending 2 pixels short
+// of its right edge when it would stick out.
+CRect TaskListRect(CPoint cursor, const CRect& monitor);

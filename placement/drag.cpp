@@ -2,6 +2,7 @@
 #include "app/eyesapp.h"
 #include "eyes/eyesconst.h"
 #include "eyes/eyesdlg.h"
+#include "placement/monitors.h"
 #include "platform/framework/api.h"
 
 void CEyesDlg::OnLButtonDown(UINT, CPoint point) {
@@ -35,17 +36,10 @@ void CEyesDlg::OnLButtonUp(UINT, CPoint) {
 void CEyesDlg::OnMove(int, int) { EyesApp().m_rcWindow = GetWindowRect(); }
 
 void CEyesDlg::KeepOnScreen() {
-    const CRect r = GetWindowRect();
-    const CRect desk = ::GetWindowRect(GetDesktopWindow());
-    const CRect d{0, 0, desk.Width(), desk.Height()};
-    int64_t x = r.left, y = r.top;
-    bool moved = false;
-    // Every test looks at the rectangle as it was: at most a pixel per axis a tick.
-    if (r.left < d.left) x += 1, moved = true;
-    if (r.right > d.right) x -= 1, moved = true;
-    if (r.top < d.top) y += 1, moved = true;
-    if (r.bottom > d.bottom) y -= 1, moved = true;
-    if (moved) MoveWindow(static_cast<int32_t>(x), static_cast<int32_t>(y), kEyesWidth, kEyesHeight, TRUE);
+    // Eyes that lie partly or wholly where no monitor shows them creep toward the
+    // nearest monitor until they lie wholly on one.
+    if (const auto to = CreepTowardMonitor(GetWindowRect(), GetMonitors()))
+        MoveWindow(to->x, to->y, kEyesWidth, kEyesHeight, TRUE);
 }
 
 void CEyesDlg::ToggleTopMost() {

@@ -8,18 +8,19 @@ set -euo pipefail
 # The build (the program, the scenario runner and its pictures) and the font of
 # the Japanese menu.
 run_packages=(cmake g++ make libfltk1.3-dev libx11-dev libxext-dev libxtst-dev libsm-dev
-  libpng-dev libgif-dev fonts-vlgothic)
+  libxinerama-dev libpng-dev libgif-dev fonts-vlgothic)
 # What making the Debian package needs beside the build (cpack finds the
 # package's dependencies with dpkg-shlibdeps and file).
 package_packages=(dpkg-dev file)
 # The unit tests and benchmarks; the fuzzer (clang); the X11 suite's desktop
 # (xvfb, openbox, tint2) and tools (xdotool; xprop and xdpyinfo from x11-utils;
 # xlogo and, for the benchmark, xeyes from x11-apps; a second window manager,
-# metacity; xsm from x11-session-utils with iceauth from x11-xserver-utils); the
+# metacity; xsm from x11-session-utils with iceauth from x11-xserver-utils; Xephyr
+# for a desktop of two monitors side by side); the
 # Windows build and its suite; the package suite (desktop-file-validate, man,
 # lintian; rsvg-convert and ImageMagick to measure the icons).
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb openbox tint2 xdotool
-  x11-utils x11-apps metacity x11-session-utils x11-xserver-utils g++-mingw-w64-x86-64 wine wine64
+  x11-utils x11-apps metacity x11-session-utils x11-xserver-utils xserver-xephyr g++-mingw-w64-x86-64 wine wine64
   desktop-file-utils man-db lintian librsvg2-bin imagemagick)
 
 wanted=("${run_packages[@]}")

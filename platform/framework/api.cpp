@@ -49,6 +49,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     return TRUE;
 }
 
+std::vector<CRect> GetMonitors() {
+    std::vector<CRect> monitors = Desktop().Monitors();
+    if (monitors.empty()) monitors.push_back(GetWindowRect(GetDesktopWindow()));
+    return monitors;
+}
+
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) return wnd->WindowProc(message, wParam, lParam);
     LRESULT result = 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/framework/desktop.h"
 #include "platform/framework/messages.h"
@@ -33,6 +34,9 @@ CCaptionMetrics GetCaptionMetrics(HWND hwnd);
 BOOL GetWindowPlacement(HWND hwnd, CWindowPlacement* placement);
 BOOL SetWindowPlacement(HWND hwnd, const CWindowPlacement* placement);
 BOOL ShowWindow(HWND hwnd, int cmd);
+// The monitors, the primary first; never empty (the screen when the desktop
+// names none).
+std::vector<CRect> GetMonitors();
 
 // A message to any window: the program's own are handled at once, inside the
 // call; another program's window gets timeoutMs to answer.

@@ -129,6 +129,11 @@ public:
     virtual bool SetPlacement(HWND hwnd, const CWindowPlacement& placement) = 0;
     virtual void ShowWindow(HWND hwnd, int cmd) = 0;
 
+    // --- Monitors -------------------------------------------------------------
+    // The rectangles the monitors show, in screen pixels, the primary first; at
+    // least one. Screen pixels that no monitor shows belong to none of them.
+    virtual std::vector<CRect> Monitors() = 0;
+
     // --- Cursor ---------------------------------------------------------------
     virtual CPoint CursorPos() = 0;
     virtual void SetCursorPos(int32_t x, int32_t y) = 0;

@@ -285,10 +285,11 @@ public:
         }
     }
 
+    std::vector<CRect> Monitors() override { return m_world.Monitors(); }
+
     CPoint CursorPos() override { return m_world.m_cursor; }
     void SetCursorPos(int32_t x, int32_t y) override {
-        m_world.m_cursor = {std::clamp(x, 0, m_world.m_screen.cx - 1),
-                            std::clamp(y, 0, m_world.m_screen.cy - 1)};
+        m_world.m_cursor = m_world.ClampCursor(x, y);
         m_world.m_cursorTrace.emplace_back(m_world.m_now, m_world.m_cursor);
     }
 
@@ -646,8 +647,24 @@ void World::Advance(uint64_t ms) {
 
 // --- Input ----------------------------------------------------------------------
 
+std::vector<CRect> World::Monitors() const {
+    if (m_monitors.empty()) return {CRect{0, 0, m_screen.cx, m_screen.cy}};
+    return m_monitors;
+}
+
+CPoint World::ClampCursor(int32_t x, int32_t y) const {
+    CRect area{0, 0, m_screen.cx, m_screen.cy};
+    for (const CRect& m : m_monitors) {
+        area.left = std::min(area.left, m.left);
+        area.top = std::min(area.top, m.top);
+        area.right = std::max(area.right, m.right);
+        area.bottom = std::max(area.bottom, m.bottom);
+    }
+    return {std::clamp(x, area.left, area.right - 1), std::clamp(y, area.top, area.bottom - 1)};
+}
+
 void World::MoveCursor(int32_t x, int32_t y) {
-    m_cursor = {std::clamp(x, 0, m_screen.cx - 1), std::clamp(y, 0, m_screen.cy - 1)};
+    m_cursor = ClampCursor(x, y);
     const HWND target = m_capture != nullptr ? m_capture : WindowAt(m_cursor);
     if (const Window* w = Find(target)) {
         QueueInput(target, WM_MOUSEMOVE, m_leftDown ? 1 : 0,

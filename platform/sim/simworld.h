@@ -116,6 +116,10 @@ public:
     // --- Set-up ---------------------------------------------------------------
     void SetScreen(int32_t width, int32_t height);
     CSize Screen() const { return m_screen; }
+    // The monitors, the primary first. With none declared the one monitor is the
+    // screen. The cursor goes anywhere on the screen or a monitor.
+    void AddMonitor(const CRect& r) { m_monitors.push_back(r); }
+    std::vector<CRect> Monitors() const;
     void SetClock(uint64_t ms) { m_now = ms; }
     uint64_t Now() const { return m_now; }
     void SetLocale(uint32_t lcid) { m_locale = lcid; }
@@ -202,6 +206,9 @@ private:
     void Invalidate(HWND hwnd);
     void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND TopLevelOf(HWND hwnd) const;
+    // Where the cursor may be: the nearest point of the screen or of the monitors'
+    // bounding box.
+    CPoint ClampCursor(int32_t x, int32_t y) const;
     // The turn goes straight to the thread that runs next: each waits for its own,
     // which the holder of the turn gives. What one holder wrote to the world, the
     // next one sees.
@@ -209,6 +216,7 @@ private:
     int m_running = 0;  // the program that has the turn; 0: the driver
 
     CSize m_screen{1024, 768};
+    std::vector<CRect> m_monitors;
     uint64_t m_now = 0;
     uint32_t m_locale = 0x0409;
     std::string m_exePath = "C:\\Peepkin\\peepkin.exe";

@@ -70,6 +70,30 @@ bool CWin32Desktop::SetPlacement(HWND hwnd, const CWindowPlacement& placement) {
 
 void CWin32Desktop::ShowWindow(HWND hwnd, int cmd) { ::ShowWindow(hwnd, cmd); }
 
+namespace {
+
+// Each monitor's whole area (not only its work area), the primary first.
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+    auto& monitors = *reinterpret_cast<std::vector<CRect>*>(list);
+    const CRect r = RectFrom(info.rcMonitor);
+    if (info.dwFlags & MONITORINFOF_PRIMARY)
+        monitors.insert(monitors.begin(), r);
+    else
+        monitors.push_back(r);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<CRect> CWin32Desktop::Monitors() {
+    std::vector<CRect> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+    return monitors;
+}
+
 CPoint CWin32Desktop::CursorPos() {
     POINT pt{};
     GetCursorPos(&pt);

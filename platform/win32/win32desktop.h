@@ -68,6 +68,9 @@ public:
     bool SetPlacement(HWND hwnd, const CWindowPlacement& placement) override;
     void ShowWindow(HWND hwnd, int cmd) override;
 
+    // Monitors.
+    std::vector<CRect> Monitors() override;
+
     // Cursor.
     CPoint CursorPos() override;
     void SetCursorPos(int32_t x, int32_t y) override;

@@ -15,6 +15,7 @@
 #include "platform/framework/wnd.h"
 #include "platform/posix/profilefiles.h"
 #include "platform/x11/flownwindow.h"
+#include "platform/x11/monitors.h"
 #include "platform/x11/session.h"
 #include "platform/x11/singlecopy.h"
 #include "platform/x11/userfiles.h"
@@ -76,7 +77,10 @@ CX11Desktop::CX11Desktop(Display* dpy)
     Fl::add_handler(HandleUnclaimedEvent);
     XWindowAttributes attrs;
     XGetWindowAttributes(m_dpy, m_root, &attrs);
-    m_rootEvents = attrs.your_event_mask | PropertyChangeMask;
+    // The root's own ConfigureNotify tells that the screen changed (a monitor
+    // came, went or moved), when the monitors are asked again.
+    m_rootEvents = attrs.your_event_mask | PropertyChangeMask | StructureNotifyMask;
+    m_monitors = QueryMonitors(m_dpy);
     WatchStacking();
     WatchSession();
 }
@@ -269,7 +273,13 @@ void CX11Desktop::RaiseTopMost() {
     XFlush(m_dpy);
 }
 
+std::vector<CRect> CX11Desktop::Monitors() { return m_monitors; }
+
 void CX11Desktop::OnXEvent(const XEvent& ev) {
+    if (ev.type == ConfigureNotify && ev.xconfigure.window == m_root) {
+        m_monitors = QueryMonitors(m_dpy);
+        return;
+    }
     if (ev.type == PropertyNotify && ev.xproperty.window == m_root &&
         (ev.xproperty.atom == m_atoms.netSupportingWmCheck || ev.xproperty.atom == m_atoms.netSupported)) {
         WatchStacking();

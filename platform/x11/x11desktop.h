@@ -95,6 +95,8 @@ public:
     void ShowWindow(HWND hwnd, int cmd) override;
 
     // --- Cursor
+    std::vector<CRect> Monitors() override;
+
     CPoint CursorPos() override;
     void SetCursorPos(int32_t x, int32_t y) override;
 
@@ -171,6 +173,7 @@ private:
     uint32_t m_pressActivatedTick = 0;
 
     long m_rootEvents = 0;               // what we listen to on the root window
+    std::vector<CRect> m_monitors;       // as last asked; asked again when the root changes size
     bool m_bKeepAboveOurselves = false;  // no window manager keeps the topmost windows above
     mutable Window m_taskbar = None;     // the dock whose start end is the Start button
     mutable std::optional<CFrameExtents> m_decoration;

@@ -478,6 +478,7 @@ private:
     static const std::map<std::string, Handler>& Commands() {
         static const std::map<std::string, Handler> commands{
             {"screen", &Runner::Screen},
+            {"monitor", &Runner::Monitor},
             {"locale", &Runner::Locale},
             {"exe", &Runner::Exe},
             {"clock", &Runner::Clock},
@@ -539,6 +540,18 @@ private:
         if (int64_t{width} * height > kMaxScreenPixels)
             Bad("screen: at most " + std::to_string(kMaxScreenPixels) + " pixels");
         m_world.SetScreen(width, height);
+    }
+    // monitor L,T,R,B adds a monitor; the first one declared is the primary.
+    void Monitor(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "monitor L,T,R,B");
+        const CRect r = ParseRect(t[1]);
+        const auto inRange = [](int32_t v) { return v >= -kMaxScreenSide && v <= 2 * kMaxScreenSide; };
+        if (!inRange(r.left) || !inRange(r.top) || !inRange(r.right) || !inRange(r.bottom))
+            Bad("monitor: coordinates must be -" + std::to_string(kMaxScreenSide) + " to " +
+                std::to_string(2 * kMaxScreenSide));
+        if (r.right <= r.left || r.bottom <= r.top || r.Width() > kMaxScreenSide || r.Height() > kMaxScreenSide)
+            Bad("monitor: width and height must be 1 to " + std::to_string(kMaxScreenSide));
+        m_world.AddMonitor(r);
     }
     void Locale(const std::vector<std::string>& t) {
         Need(t, 2, 2, "locale LCID");

@@ -1,0 +1,22 @@
+#include "platform/x11/monitors.h"
+
+#include <X11/extensions/Xinerama.h>
+
+std::vector<CRect> QueryMonitors(Display* dpy) {
+    std::vector<CRect> monitors;
+    int nHeads = 0;
+    if (XineramaIsActive(dpy)) {
+        if (XineramaScreenInfo* heads = XineramaQueryScreens(dpy, &nHeads)) {
+            for (int i = 0; i < nHeads; ++i)
+                if (heads[i].width > 0 && heads[i].height > 0)
+                    monitors.push_back({heads[i].x_org, heads[i].y_org, heads[i].x_org + heads[i].width,
+                                        heads[i].y_org + heads[i].height});
+            XFree(heads);
+        }
+    }
+    if (monitors.empty()) {
+        const int screen = DefaultScreen(dpy);
+        monitors.push_back({0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen)});
+    }
+    return monitors;
+}
