@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/aboutdlg.h"
+#include "commands/tasklist.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/resources.h"
 #include "res/resource.h"
@@ -70,6 +71,33 @@ TEST(AboutBoxPosition, CentredUnderTheEyesKeptInsideHorizontallyAboveWhenLow) {
         EXPECT_EQ(got.x, c.at.x) << c.what;
         EXPECT_EQ(got.y, c.at.y) << c.what;
     }
+}
+
+// On a monitor that starts neither at x = 0 nor at y = 0 the edges are that
+// monitor's own: the rules read "left of the screen" as left of the monitor and
+// measure "above the bottom" from its bottom edge, not from its height.
+TEST(PlacementOnAMonitor, EdgesAreTheMonitorsOwn) {
+    const CRect monitor{-1280, 300, 0, 1324};
+    // The About box, 230 x 60: below while the eyes' bottom is at most 1324 - 80.
+    const AboutCase boxes[] = {
+        {"left of the monitor: its left edge", {-1280, 500, -1245, 517}, monitor, 230, 60, {-1280, 517}},
+        {"bottom 20 above the monitor's: below", {-600, 1227, -565, 1244}, monitor, 230, 60, {-698, 1244}},
+        {"one lower: above", {-600, 1228, -565, 1245}, monitor, 230, 60, {-698, 1168}},
+    };
+    for (const AboutCase& c : boxes) EXPECT_EQ(AboutBoxPosition(c.eyes, c.desktop, c.w, c.h), c.at) << c.what;
+
+    struct ListCase {
+        const char* what;
+        CPoint cursor;
+        CRect rect;
+    };
+    const ListCase lists[] = {
+        {"left of the monitor: 2 right of its edge", {-1200, 500}, {-1278, 510, -978, 710}},
+        {"beyond its right edge: 2 short of it", {-100, 500}, {-302, 510, -2, 710}},
+        {"bottom 30 above the monitor's: below", {-600, 1084}, {-750, 1094, -450, 1294}},
+        {"one lower: above", {-600, 1085}, {-750, 855, -450, 1055}},
+    };
+    for (const ListCase& c : lists) EXPECT_EQ(TaskListRect(c.cursor, monitor), c.rect) << c.what;
 }
 
 // The record is read, and only its length and normal rectangle are changed.
