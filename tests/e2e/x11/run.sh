@@ -145,12 +145,21 @@ menu() {  # menu X Y KEYS...: right-click at (X, Y), then walk the menu with key
 
 # --- The desktop ----------------------------------------------------------------
 
-# Xvfb, the window manager WM and tint2.
+# Xvfb, the window manager WM and tint2. WM openbox-two-heads: openbox on two
+# monitors side by side (start_two_head_x_desktop), the panel on the first one.
 start_desktop() {
   WM=$1
-  start_x_desktop "$WM"
+  HOST_PID=
+  local panel=()
+  if [ "$WM" = openbox-two-heads ]; then
+    WM=openbox
+    start_two_head_x_desktop openbox
+    panel=(-e 's/^panel_items = .*/&\npanel_monitor = 1/')
+  else
+    start_x_desktop "$WM"
+  fi
   START_MARK=$WORK/start-pressed
-  sed "s|@START_MARK@|$START_MARK|" "$HERE/tint2rc" >"$WORK/tint2rc"
+  sed -e "s|@START_MARK@|$START_MARK|" "${panel[@]}" "$HERE/tint2rc" >"$WORK/tint2rc"
   tint2 -c "$WORK/tint2rc" >"$WORK/tint2.log" 2>&1 &
   TINT2_PID=$!
   started+=("$TINT2_PID")
@@ -160,8 +169,8 @@ start_desktop() {
 stop_desktop() {
   kill "$TINT2_PID" "$WM_PID" 2>/dev/null
   wait "$TINT2_PID" "$WM_PID" 2>/dev/null
-  kill "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null
+  kill "$XVFB_PID" ${HOST_PID:+"$HOST_PID"} 2>/dev/null
+  wait "$XVFB_PID" ${HOST_PID:+"$HOST_PID"} 2>/dev/null
 }
 
 export XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/run
@@ -602,20 +611,131 @@ run_cases() {
   done
 }
 
+# --- Two monitors side by side: 1920x1080, and 1024x768 to its right ------------
+# The screen is their bounding box; the strip below the smaller monitor, from
+# (1920, 768) to (2944, 1080), is shown by neither. The server keeps the pointer
+# on the monitors, but a window may reach into the strip.
+
+on_a_monitor() {  # on_a_monitor "X Y W H": the whole rectangle lies on one monitor
+  local x y w h
+  read -r x y w h <<<"$1"
+  if { [ "$x" -ge 0 ] && [ $((x + w)) -le 1920 ] && [ "$y" -ge 0 ] && [ $((y + h)) -le 1080 ]; } ||
+    { [ "$x" -ge 1920 ] && [ $((x + w)) -le 2944 ] && [ "$y" -ge 0 ] && [ $((y + h)) -le 768 ]; }; then
+    return 0
+  fi
+  echo "     $1 lies on no monitor alone" >&2
+  return 1
+}
+
+case_heads_saved_place() {
+  start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=2400 300\n" || { check "eyes window appears" false; return; }
+  check "a place saved on the second monitor is used" equals "$("$PROBE" geometry "$EYES")" "2400 300 35 17"
+  xdotool mousemove 2300 200
+  check "the eyes on the second monitor follow the cursor" "$PROBE" open "$EYES" PinkSnow 3000
+  stop_eyes
+  start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=2400 900\n" || { check "eyes window appears" false; return; }
+  sleep 0.5  # past the window manager's first placement
+  local at
+  at=$("$PROBE" geometry "$EYES")
+  check "a place saved in the strip no monitor shows is not used" bash -c "[ '$at' != '2400 900 35 17' ]"
+  check "the eyes start wholly on a monitor" on_a_monitor "$at"
+  stop_eyes
+}
+
+case_heads_creep() {
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  # Dragged by the left eye's centre to the first monitor's right edge low down:
+  # the eyes reach 26 pixels into the strip and creep back onto the first monitor.
+  xdotool mousemove 508 308 mousedown 1 mousemove 1200 700 mousemove 1919 1000 mouseup 1
+  check "eyes reaching into the strip creep onto the nearer monitor" "$PROBE" wait-pos "$EYES" 1885 992 3000
+  # Dragged to the bottom edge of the second monitor: 8 rows in the strip, then up.
+  xdotool mousemove 1893 1000 mousedown 1 mousemove 2200 700 mousemove 2408 767 mouseup 1
+  check "eyes below the smaller monitor creep up onto it" "$PROBE" wait-pos "$EYES" 2400 751 3000
+  sleep 0.3
+  check "and stay there" equals "$("$PROBE" geometry "$EYES")" "2400 751 35 17"
+  stop_eyes
+  check "the place saved is that place" ini_has "POS=2400 751"
+}
+
+about_frame() {  # about_frame X Y: opens the About box from the eyes at (X, Y); sets ABOUT, L T R B
+  menu "$1" "$2" Down Down Down Down Down Return
+  ABOUT=$("$PROBE" find "About Peepkin 1.2 ..." 3000) || return 1
+  read -r L T R B < <("$PROBE" frame "$ABOUT")
+}
+
+case_heads_about() {
+  # Centred under eyes near the second monitor's left edge it would cross onto
+  # the first monitor: it starts at the second monitor's edge instead.
+  start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=1925 300\n" || { check "eyes window appears" false; return; }
+  if about_frame 1933 308; then
+    check "About box keeps to the cursor's monitor: its left edge" equals "$L" 1920
+    check "About box hangs below the eyes" equals "$T" 317
+    wait_until 10 active_is "$ABOUT"
+    check "picture: the About box on the second monitor" picture about-heads "$L" "$T" $((R - L)) $((B - T))
+    xdotool key Escape
+    "$PROBE" gone "$ABOUT" 3000
+  else
+    check "About box opens" false
+  fi
+  stop_eyes
+  # Low on the smaller monitor it opens above the eyes, though the screen goes on below.
+  start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=2400 690\n" || { check "eyes window appears" false; return; }
+  if about_frame 2408 698; then
+    check "About box near the smaller monitor's bottom sits on the eyes" equals "$B" 690
+    xdotool key Escape
+  else
+    check "About box opens" false
+  fi
+  stop_eyes
+}
+
+case_heads_tasklist() {
+  start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=1925 692\n" || { check "eyes window appears" false; return; }
+  menu 1933 700 Down Return
+  local list
+  if list=$("$PROBE" findclass peepkin-tasklist 5000); then
+    # From (1935, 702): 2 right of the second monitor's left edge, and above the
+    # cursor since below it would come within 30 pixels of that monitor's bottom.
+    menu 1935 702 Down Return
+    check "the task list keeps to the cursor's monitor" wait_until 10 \
+      bash -c "[ \"\$('$PROBE' frame $list)\" = '1922 472 2222 672' ]"
+    menu 1933 700 Down Down Down Down Down Down Return
+    "$PROBE" gone "$list" 5000
+  else
+    check "Show Task List starts the task list" false
+    menu 1933 700 Down Down Down Down Down Down Return
+  fi
+  wait_exit "$EYES_PID" 5
+}
+
+case_heads_start_button() {
+  start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=2400 300\n" || { check "eyes window appears" false; return; }
+  rm -f "$START_MARK"
+  read -r dl dt dr db < <("$PROBE" frame "$DOCK")
+  local side=$((db - dt))
+  xdotool mousemove 2408 308 click --repeat 2 --delay 80 1
+  check "a double-click on the second monitor presses the first one's Start button" wait_until 5 test -e "$START_MARK"
+  check "the cursor glided onto the button" equals "$("$PROBE" mouse)" "$((dl + side / 2)) $((dt + side / 2))"
+  stop_eyes
+}
+
 # Every case under openbox; then under metacity those that a window manager
 # shapes. Its own policy rules out one: it keeps every window off the panel's
 # strut, at the first placement and at every move a program asks for, so a
 # position saved over the panel comes back just above it (and a drag keeps the
 # eyes wholly on the screen: no request leaves the program its own drag there).
-# The last case takes the X server away.
+# The last of those takes the X server away. Then, under openbox on two
+# monitors side by side, the cases of several monitors.
 cases=(window saved_over_panel pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch about about_frame
        tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy argument sigterm session_manager
        no_display no_window_manager)
 metacity_cases=(window pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch about about_frame
                 tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy sigterm session_manager)
+heads_cases=(heads_saved_place heads_creep heads_about heads_tasklist heads_start_button)
 if [ -n "${PEEPKIN_E2E_CASES:-}" ]; then
   # PEEPKIN_E2E_CASES="menu_rows about" runs only those, in that order, under
-  # PEEPKIN_E2E_WM (openbox unless it says otherwise).
+  # PEEPKIN_E2E_WM (openbox unless it says otherwise; openbox-two-heads for the
+  # heads_ cases).
   start_desktop "${PEEPKIN_E2E_WM:-openbox}"
   read -r -a cases <<<"$PEEPKIN_E2E_CASES"
   run_cases "${cases[@]}"
@@ -627,6 +747,10 @@ else
   echo "-- saved_over_panel (metacity): ruled out, metacity keeps every window off the panel's strut"
   echo "   (and drag_creep passes there without a creep: metacity keeps the dragged eyes on the screen itself)"
   run_cases "${metacity_cases[@]}" server_gone
+  stop_desktop
+  start_desktop openbox-two-heads
+  run_cases "${heads_cases[@]}"
+  stop_desktop
 fi
 
 echo "$passed passed, $failed failed"
