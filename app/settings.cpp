@@ -87,7 +87,8 @@ void CEyesDlg::LoadSettings() {
 
     // Usable only when the whole window lies on one monitor; sums in 64 bits, so
     // a corner near the largest numbers does not wrap round onto a monitor.
-    const bool usable = x && y && int64_t{*x} + kEyesWidth <= INT32_MAX && int64_t{*y} + kEyesHeight <= INT32_MAX &&
+    const bool usable = x && y && int64_t{*x} + kEyesWidth <= INT32_MAX &&
+                        int64_t{*y} + kEyesHeight <= INT32_MAX &&
                         LiesOnAMonitor({*x, *y, *x + kEyesWidth, *y + kEyesHeight}, GetMonitors());
     if (usable)
         SetWindowPos(wndTop, *x, *y, kEyesWidth, kEyesHeight, SWP_SHOWWINDOW);

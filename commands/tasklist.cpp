@@ -20,7 +20,7 @@ CRect TaskListRect(CPoint cursor, const CRect& monitor) {
     // Measured from the monitor's own bottom edge; on a monitor whose top is 0
     // that is its height, as the list has always been placed.
     const int64_t y = int64_t{cursor.y} + 210 > int64_t{monitor.bottom} - 30 ? int64_t{cursor.y} - 230
-                                                                               : int64_t{cursor.y} + 10;
+                                                                             : int64_t{cursor.y} + 10;
     return {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + 300),
             static_cast<int32_t>(y + 200)};
 }

@@ -12,8 +12,10 @@ bool Inside(const CRect& r, const CRect& m) {
 // How many ticks of creeping bring r onto m: one pixel per axis a tick, so the
 // longer of the two ways. 64 bits: screen coordinates may be far apart.
 int64_t TicksToReach(const CRect& r, const CRect& m) {
-    const int64_t dx = std::max<int64_t>(0, int64_t{m.left} - r.left) + std::max<int64_t>(0, int64_t{r.right} - m.right);
-    const int64_t dy = std::max<int64_t>(0, int64_t{m.top} - r.top) + std::max<int64_t>(0, int64_t{r.bottom} - m.bottom);
+    const int64_t dx =
+        std::max<int64_t>(0, int64_t{m.left} - r.left) + std::max<int64_t>(0, int64_t{r.right} - m.right);
+    const int64_t dy =
+        std::max<int64_t>(0, int64_t{m.top} - r.top) + std::max<int64_t>(0, int64_t{r.bottom} - m.bottom);
     return std::max(dx, dy);
 }
 
@@ -35,7 +37,8 @@ CRect NearestMonitor(const CRect& r, const std::vector<CRect>& monitors) {
 }
 
 CRect MonitorOfPoint(CPoint pt, const std::vector<CRect>& monitors) {
-    const CRect pixel{pt.x, pt.y, static_cast<int32_t>(int64_t{pt.x} + 1), static_cast<int32_t>(int64_t{pt.y} + 1)};
+    const CRect pixel{pt.x, pt.y, static_cast<int32_t>(int64_t{pt.x} + 1),
+                      static_cast<int32_t>(int64_t{pt.y} + 1)};
     return NearestMonitor(pixel, monitors);
 }
 

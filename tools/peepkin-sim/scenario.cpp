@@ -549,7 +549,8 @@ private:
         if (!inRange(r.left) || !inRange(r.top) || !inRange(r.right) || !inRange(r.bottom))
             Bad("monitor: coordinates must be -" + std::to_string(kMaxScreenSide) + " to " +
                 std::to_string(2 * kMaxScreenSide));
-        if (r.right <= r.left || r.bottom <= r.top || r.Width() > kMaxScreenSide || r.Height() > kMaxScreenSide)
+        if (r.right <= r.left || r.bottom <= r.top || r.Width() > kMaxScreenSide ||
+            r.Height() > kMaxScreenSide)
             Bad("monitor: width and height must be 1 to " + std::to_string(kMaxScreenSide));
         m_world.AddMonitor(r);
     }
@@ -1270,7 +1271,8 @@ private:
         int32_t size = 0;
         if (!svg) {
             size = ParseInt(o["size"]);
-            if (size < 1 || size > kMaxIconSize) Bad("icon: size must be 1 to " + std::to_string(kMaxIconSize));
+            if (size < 1 || size > kMaxIconSize)
+                Bad("icon: size must be 1 to " + std::to_string(kMaxIconSize));
         }
         std::string error;
         CSurface picture;

@@ -534,6 +534,7 @@ int CmdAbout() {
     GetWindowRect(eyes, &e);
     GetWindowRect(box, &b);
     Put("about_below_eyes=%d", b.top == e.bottom ? 1 : 0);
+    PutRect("about_rect", box);
     Put("eyes_enabled_meanwhile=%d", IsWindowEnabled(eyes) ? 1 : 0);
     // Wine can lose the first click after a menu closed (see CmdMenu): try again.
     bool closed = false;
@@ -623,6 +624,32 @@ int CmdTray(DWORD timeoutMs) {
     return ready ? 0 : 1;
 }
 
+// The monitors the system tells of, each as "monitor=L T R B [primary]", and the
+// desktop window's rectangle.
+BOOL CALLBACK PutMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info))
+        Put("monitor=%ld %ld %ld %ld%s", info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
+            info.rcMonitor.bottom, (info.dwFlags & MONITORINFOF_PRIMARY) ? " primary" : "");
+    return TRUE;
+}
+
+int CmdMonitors() {
+    EnumDisplayMonitors(nullptr, nullptr, PutMonitor, 0);
+    PutRect("desktop", GetDesktopWindow());
+    return 0;
+}
+
+// Moves the eyes, as another program may, to see where they go from there.
+int CmdPlace(int x, int y) {
+    const HWND eyes = Eyes();
+    if (eyes == nullptr) return 1;
+    SetWindowPos(eyes, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PutRect("rect", eyes);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -662,6 +689,10 @@ int main(int argc, char** argv) {
         rc = CmdMenuPicture(argv[3]);
     else if (cmd == "dialog-texts" && argc > 3)
         rc = CmdDialogTexts(argv[3]);
+    else if (cmd == "monitors")
+        rc = CmdMonitors();
+    else if (cmd == "place" && argc > 4)
+        rc = CmdPlace(arg(3, 0), arg(4, 0));
     else if (cmd == "window-picture" && argc > 5)
         rc = CmdWindowPicture(argv[3], argv[4], argv[5]);
     Put("done=%d", rc);

@@ -48,10 +48,12 @@ ini=$app/peepkin.ini
 
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 xvfb_pid=
+started=()
 
 cleanup() {
     wineserver -k >/dev/null 2>&1
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    declare -F stop_started >/dev/null && stop_started
     wait 2>/dev/null
     if [ "${failed:-1}" -eq 0 ]; then rm -rf "$work"; else echo "logs kept in $work"; fi
 }
@@ -365,6 +367,74 @@ if out=$("$work/frame_ref" "$work/out/pixels"); then pass pixels; else fail pixe
 echo "     $out" | head -1
 probe quit3 menu up return
 wait_until 15 copy_ended "$third" || fail cleanup "the last copy did not quit"
+
+# --- Two monitors side by side ------------------------------------------------------
+# Without its virtual desktop, on two Xinerama heads (1920x1080 and 1024x768 to
+# its right, on one screen that is their bounding box), Wine tells of both
+# monitors once it reads Xinerama rather than RandR (which shows one monitor
+# there). Its desktop window is then the primary monitor, as on Windows. There
+# is no shell taskbar and no task list program outside the virtual desktop.
+wineserver -k >/dev/null 2>&1
+wineserver -w
+kill "$xvfb_pid" 2>/dev/null
+wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+WORK=$work
+# start_two_head_x_desktop and stop_started
+. "$root/tests/e2e/x11/desktop.sh"
+start_two_head_x_desktop openbox
+wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1
+wineserver -w
+
+probe monitors monitors
+if [ "$(values monitors monitor | tr '\n' ,)" = "0 0 1920 1080 primary,1920 0 2944 768," ] &&
+    [ "$(value monitors desktop)" = "0 0 1920 1080" ]; then
+    pass two-monitors
+else
+    fail two-monitors "Wine tells of $(values monitors monitor | tr '\n' ,) and a desktop of $(value monitors desktop)"
+fi
+
+# start_heads_copy POS: the program with that saved place; its eyes' rectangle in out/heads.
+start_heads_copy() {
+    rm -f "$ini"
+    printf '[PEEPKIN]\r\nGOACTIVE=0\r\nPOS=%s\r\n' "$1" >"$ini"
+    start_copy
+    probe heads eyes 20000
+}
+quit_heads_copy() {
+    probe heads-quit menu up return
+    wait_until 15 copy_ended "$last_copy" || fail cleanup "a copy on two monitors did not quit"
+}
+eyes_rect_is() { probe heads-now eyes 2000 && [ "$(value heads-now rect)" = "$1" ]; }
+
+start_heads_copy "2400 300"
+if [ "$(value heads rect)" = "2400 300 2435 317" ]; then pass heads-saved-place
+else fail heads-saved-place "a place on the second monitor gave $(value heads rect)"; fi
+# Moved half below the smaller monitor, the eyes creep up onto it.
+probe heads-place place 2400 760
+if wait_until 10 eyes_rect_is "2400 751 2435 768"; then pass heads-creep
+else fail heads-creep "the eyes are at $(value heads-now rect), not at 2400 751"; fi
+quit_heads_copy
+
+start_heads_copy "2400 900"
+case $(value heads rect) in
+    "2400 900 "*) fail heads-strip "a place in the strip no monitor shows was used" ;;
+    "") fail heads-strip "no eyes window appeared" ;;
+    *) pass heads-strip ;;
+esac
+quit_heads_copy
+
+# Near the second monitor's left edge the About box starts on that edge.
+start_heads_copy "1925 300"
+probe heads-about-menu menu up up return
+probe heads-about about
+about_left=$(value heads-about about_rect | cut -d' ' -f1)
+if [ "$about_left" = 1920 ]; then pass heads-about
+else fail heads-about "the About box starts at x = ${about_left:-none}, not at the monitor's edge 1920"; fi
+quit_heads_copy
+wineserver -k >/dev/null 2>&1
+stop_started
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -497,14 +497,20 @@ case_message_box() {
   stop_eyes
 }
 
-case_start_button() {
-  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+# double_click_presses_start X Y WHAT: a double-click on the eyes at (X, Y)
+# glides the cursor onto the panel's first button and presses it.
+double_click_presses_start() {
   rm -f "$START_MARK"
   read -r dl dt dr db < <("$PROBE" frame "$DOCK")
   local side=$((db - dt))
-  xdotool mousemove 508 308 click --repeat 2 --delay 80 1
-  check "a double-click presses the panel's first button" wait_until 5 test -e "$START_MARK"
+  xdotool mousemove "$1" "$2" click --repeat 2 --delay 80 1
+  check "$3 presses the panel's first button" wait_until 5 test -e "$START_MARK"
   check "the cursor glided onto the button" equals "$("$PROBE" mouse)" "$((dl + side / 2)) $((dt + side / 2))"
+}
+
+case_start_button() {
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  double_click_presses_start 508 308 "a double-click"
   stop_eyes
 }
 
@@ -657,35 +663,30 @@ case_heads_creep() {
   check "the place saved is that place" ini_has "POS=2400 751"
 }
 
-about_frame() {  # about_frame X Y: opens the About box from the eyes at (X, Y); sets ABOUT, L T R B
+# about_frame X Y: opens the About box from the eyes at (X, Y); sets ABOUT and
+# its frame L T R B (empty when no box came).
+about_frame() {
+  L= T= R= B=
   menu "$1" "$2" Down Down Down Down Down Return
-  ABOUT=$("$PROBE" find "About Peepkin 1.2 ..." 3000) || return 1
-  read -r L T R B < <("$PROBE" frame "$ABOUT")
+  ABOUT=$("$PROBE" find "About Peepkin 1.2 ..." 3000) && read -r L T R B < <("$PROBE" frame "$ABOUT")
 }
 
 case_heads_about() {
   # Centred under eyes near the second monitor's left edge it would cross onto
   # the first monitor: it starts at the second monitor's edge instead.
   start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=1925 300\n" || { check "eyes window appears" false; return; }
-  if about_frame 1933 308; then
-    check "About box keeps to the cursor's monitor: its left edge" equals "$L" 1920
-    check "About box hangs below the eyes" equals "$T" 317
-    wait_until 10 active_is "$ABOUT"
-    check "picture: the About box on the second monitor" picture about-heads "$L" "$T" $((R - L)) $((B - T))
-    xdotool key Escape
-    "$PROBE" gone "$ABOUT" 3000
-  else
-    check "About box opens" false
-  fi
+  about_frame 1933 308
+  check "About box keeps to the cursor's monitor: its left edge" equals "$L" 1920
+  check "About box hangs below the eyes" equals "$T" 317
+  [ -n "$L" ] && wait_until 10 active_is "$ABOUT"
+  check "picture: the About box on the second monitor" picture about-heads "$L" "$T" $((R - L)) $((B - T))
+  xdotool key Escape
   stop_eyes
   # Low on the smaller monitor it opens above the eyes, though the screen goes on below.
   start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=2400 690\n" || { check "eyes window appears" false; return; }
-  if about_frame 2408 698; then
-    check "About box near the smaller monitor's bottom sits on the eyes" equals "$B" 690
-    xdotool key Escape
-  else
-    check "About box opens" false
-  fi
+  about_frame 2408 698
+  check "About box near the smaller monitor's bottom sits on the eyes" equals "$B" 690
+  xdotool key Escape
   stop_eyes
 }
 
@@ -693,29 +694,22 @@ case_heads_tasklist() {
   start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=1925 692\n" || { check "eyes window appears" false; return; }
   menu 1933 700 Down Return
   local list
-  if list=$("$PROBE" findclass peepkin-tasklist 5000); then
-    # From (1935, 702): 2 right of the second monitor's left edge, and above the
-    # cursor since below it would come within 30 pixels of that monitor's bottom.
-    menu 1935 702 Down Return
-    check "the task list keeps to the cursor's monitor" wait_until 10 \
-      bash -c "[ \"\$('$PROBE' frame $list)\" = '1922 472 2222 672' ]"
-    menu 1933 700 Down Down Down Down Down Down Return
-    "$PROBE" gone "$list" 5000
-  else
-    check "Show Task List starts the task list" false
-    menu 1933 700 Down Down Down Down Down Down Return
-  fi
+  list=$("$PROBE" findclass peepkin-tasklist 5000)
+  check "Show Task List starts the task list on two monitors" test -n "$list"
+  # Found now, from (1935, 702): 2 right of the second monitor's left edge, and
+  # above the cursor since below it would come within 30 pixels of that
+  # monitor's bottom.
+  [ -n "$list" ] && menu 1935 702 Down Return
+  check "the task list keeps to the cursor's monitor" wait_until 10 \
+    bash -c "[ \"\$('$PROBE' frame ${list:-0} 2>/dev/null)\" = '1922 472 2222 672' ]"
+  # Quit closes the task list and the eyes.
+  menu 1933 700 Down Down Down Down Down Down Return
   wait_exit "$EYES_PID" 5
 }
 
 case_heads_start_button() {
   start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=2400 300\n" || { check "eyes window appears" false; return; }
-  rm -f "$START_MARK"
-  read -r dl dt dr db < <("$PROBE" frame "$DOCK")
-  local side=$((db - dt))
-  xdotool mousemove 2408 308 click --repeat 2 --delay 80 1
-  check "a double-click on the second monitor presses the first one's Start button" wait_until 5 test -e "$START_MARK"
-  check "the cursor glided onto the button" equals "$("$PROBE" mouse)" "$((dl + side / 2)) $((dt + side / 2))"
+  double_click_presses_start 2408 308 "a double-click on the second monitor"
   stop_eyes
 }
 
