@@ -2,7 +2,7 @@
 
 #include <X11/extensions/Xinerama.h>
 
-std::vector<CRect> QueryMonitors(Display* dpy) {
+std::vector<CRect> QueryMonitors(Display* dpy, CSize root) {
     std::vector<CRect> monitors;
     int nHeads = 0;
     if (XineramaIsActive(dpy)) {
@@ -14,9 +14,8 @@ std::vector<CRect> QueryMonitors(Display* dpy) {
             XFree(heads);
         }
     }
-    if (monitors.empty()) {
-        const int screen = DefaultScreen(dpy);
-        monitors.push_back({0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen)});
-    }
+    // The root's size as its own notice told it: the screen's size in Xlib's
+    // record is brought up to date only by whoever reads the RandR notices.
+    if (monitors.empty()) monitors.push_back({0, 0, root.cx, root.cy});
     return monitors;
 }

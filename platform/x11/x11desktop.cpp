@@ -80,7 +80,7 @@ CX11Desktop::CX11Desktop(Display* dpy)
     // The root's own ConfigureNotify tells that the screen changed (a monitor
     // came, went or moved), when the monitors are asked again.
     m_rootEvents = attrs.your_event_mask | PropertyChangeMask | StructureNotifyMask;
-    m_monitors = QueryMonitors(m_dpy);
+    m_monitors = QueryMonitors(m_dpy, {attrs.width, attrs.height});
     WatchStacking();
     WatchSession();
 }
@@ -277,7 +277,7 @@ std::vector<CRect> CX11Desktop::Monitors() { return m_monitors; }
 
 void CX11Desktop::OnXEvent(const XEvent& ev) {
     if (ev.type == ConfigureNotify && ev.xconfigure.window == m_root) {
-        m_monitors = QueryMonitors(m_dpy);
+        m_monitors = QueryMonitors(m_dpy, {ev.xconfigure.width, ev.xconfigure.height});
         return;
     }
     if (ev.type == PropertyNotify && ev.xproperty.window == m_root &&

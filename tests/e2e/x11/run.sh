@@ -328,6 +328,17 @@ case_drag_creep() {
   stop_eyes
 }
 
+# The screen shrinks under the eyes (a monitor's mode changed): they creep back
+# onto what is left of it. Last of the cases on this desktop: the panel does not
+# come back whole when the screen grows again.
+case_screen_shrinks() {
+  start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=800 300\n" || { check "eyes window appears" false; return; }
+  # Xvfb refuses the change to its one output's mode, but takes the new size.
+  xrandr --fb 800x600 >/dev/null 2>&1
+  check "the eyes creep onto a screen that shrank" "$PROBE" wait-pos "$EYES" 765 300 5000
+  stop_eyes
+}
+
 case_perch() {
   start_eyes "[PEEPKIN]\nGOACTIVE=1\nPOS=500 300\n" || { check "eyes window appears" false; return; }
   start_logo 300x200+300+200
@@ -722,7 +733,7 @@ case_heads_start_button() {
 # monitors side by side, the cases of several monitors.
 cases=(window saved_over_panel pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch about about_frame
        tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy argument sigterm session_manager
-       no_display no_window_manager)
+       no_display no_window_manager screen_shrinks)
 metacity_cases=(window pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch about about_frame
                 tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy sigterm session_manager)
 heads_cases=(heads_saved_place heads_creep heads_about heads_tasklist heads_start_button)
