@@ -42,6 +42,13 @@ CRect MonitorOfPoint(CPoint pt, const std::vector<CRect>& monitors) {
     return NearestMonitor(pixel, monitors);
 }
 
+bool NearAMonitor(CPoint pt, int32_t slackX, int32_t slackY, const std::vector<CRect>& monitors) {
+    return std::any_of(monitors.begin(), monitors.end(), [&](const CRect& m) {
+        return pt.x >= int64_t{m.left} - slackX && pt.x <= int64_t{m.right} + slackX &&
+               pt.y >= int64_t{m.top} - slackY && pt.y <= int64_t{m.bottom} + slackY;
+    });
+}
+
 std::optional<CPoint> CreepTowardMonitor(const CRect& r, const std::vector<CRect>& monitors) {
     if (monitors.empty() || LiesOnAMonitor(r, monitors)) return std::nullopt;
     const CRect d = NearestMonitor(r, monitors);

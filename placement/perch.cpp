@@ -1,14 +1,15 @@
 // Riding on the title bar of the foreground window.
 #include "eyes/eyesconst.h"
 #include "eyes/eyesdlg.h"
+#include "placement/monitors.h"
 #include "platform/framework/api.h"
 #include "platform/framework/app.h"
 
 namespace {
 
-// A foreground window is a perch only with its corner near the screen.
-constexpr int64_t kSlackX = 400;
-constexpr int64_t kSlackY = 50;
+// A foreground window is a perch only with its corner near a monitor.
+constexpr int32_t kSlackX = 400;
+constexpr int32_t kSlackY = 50;
 // The eyes sit on the middle of the caption as if they were this high (not 17).
 constexpr int64_t kSeatHeight = 19;
 
@@ -30,11 +31,8 @@ void CEyesDlg::PerchOnActiveWindow() {
     if (m_pForeWnd == FindWindow("MSTaskSwWClass", nullptr)) return;
 
     const CRect r = ::GetWindowRect(m_pForeWnd);
-    const CRect d = ::GetWindowRect(GetDesktopWindow());
     if (r.right == r.left || r.bottom == r.top) return;
-    const int64_t width = int64_t{d.right} - d.left, height = int64_t{d.bottom} - d.top;
-    if (r.left < -kSlackX || r.left > width + kSlackX) return;
-    if (r.top < -kSlackY || r.top > height + kSlackY) return;
+    if (!NearAMonitor(r.TopLeft(), kSlackX, kSlackY, GetMonitors())) return;
 
     if (r != m_rcPerch) m_pPerchWnd = nullptr;
     if (m_pForeWnd != m_pPerchWnd) {
