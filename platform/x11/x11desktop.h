@@ -94,9 +94,10 @@ public:
     bool SetPlacement(HWND hwnd, const CWindowPlacement& placement) override;
     void ShowWindow(HWND hwnd, int cmd) override;
 
-    // --- Cursor
+    // --- Monitors: the heads as the root's last change of size left them
     std::vector<CRect> Monitors() override;
 
+    // --- Cursor
     CPoint CursorPos() override;
     void SetCursorPos(int32_t x, int32_t y) override;
 
