@@ -44,6 +44,5 @@ int32_t CDisplayScale::ToUnitsUp(int32_t device) const {
 int32_t CDisplayScale::ToDevice(int32_t units) const { return Saturate(int64_t{units} * n); }
 
 CRect CDisplayScale::RectToUnits(const CRect& device) const {
-    return {ToUnits(device.left), ToUnits(device.top), ToUnitsUp(device.right),
-            ToUnitsUp(device.bottom)};
+    return {ToUnits(device.left), ToUnits(device.top), ToUnitsUp(device.right), ToUnitsUp(device.bottom)};
 }

@@ -35,7 +35,10 @@ struct CDisplayScale {
     CRect RectToDevice(const CRect& units) const {
         return {ToDevice(units.left), ToDevice(units.top), ToDevice(units.right), ToDevice(units.bottom)};
     }
-    // The screen's size in the program's pixels: only whole blocks count.
-    CSize SizeToUnits(CSize device) const { return {ToUnits(device.cx), ToUnits(device.cy)}; }
+    // An area the eyes must stay wholly within (the screen, a monitor): the whole
+    // blocks that lie inside it.
+    CRect AreaToUnits(const CRect& device) const {
+        return {ToUnitsUp(device.left), ToUnitsUp(device.top), ToUnits(device.right), ToUnits(device.bottom)};
+    }
     CSize SizeToDevice(CSize units) const { return {ToDevice(units.cx), ToDevice(units.cy)}; }
 };

@@ -51,6 +51,8 @@ std::string CWin32Desktop::WindowText(HWND hwnd) {
 CRect CWin32Desktop::WindowRect(HWND hwnd) {
     RECT r{};
     GetWindowRect(hwnd, &r);
+    // The screen counts in whole blocks: eyes kept on it stay wholly on the real one.
+    if (hwnd == GetDesktopWindow()) return Win32Scale().AreaToUnits({r.left, r.top, r.right, r.bottom});
     return RectFrom(r);
 }
 

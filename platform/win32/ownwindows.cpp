@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 #include "platform/win32/units.h"
-
 #include "platform/win32/wide.h"
 #include "platform/win32/win32desktop.h"
 #include "platform/win32/winapi.h"
@@ -106,8 +105,8 @@ HWND CWin32Desktop::CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) {
     } else {
         const CRect r = Win32Scale().RectToDevice(spec.rect);
         hwnd = CreateWindowExW(spec.exStyle, className.c_str(), WideFromUtf8(spec.title).c_str(), spec.style,
-                               r.left, r.top, r.Width(), r.Height(),
-                               spec.owner, nullptr, instance, const_cast<CWindowSpec*>(&spec));
+                               r.left, r.top, r.Width(), r.Height(), spec.owner, nullptr, instance,
+                               const_cast<CWindowSpec*>(&spec));
     }
     if (hook != nullptr) UnhookWindowsHookEx(hook);
     t_pCreation = outer;
@@ -144,8 +143,8 @@ void CWin32Desktop::SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, 
         case ZPlace::NoTopMost: insertAfter = HWND_NOTOPMOST; break;
     }
     const CDisplayScale& scale = Win32Scale();
-    ::SetWindowPos(hwnd, insertAfter, scale.ToDevice(x), scale.ToDevice(y), scale.ToDevice(cx), scale.ToDevice(cy),
-                   flags);
+    ::SetWindowPos(hwnd, insertAfter, scale.ToDevice(x), scale.ToDevice(y), scale.ToDevice(cx),
+                   scale.ToDevice(cy), flags);
 }
 
 // The shape was computed by the framework as pixels; the region is made of one

@@ -224,7 +224,8 @@ bool CFlOwnWindow::ConvertPicture(const CSurface& picture) {
 
 bool CFlOwnWindow::ConvertRows(const CSurface& picture) {
     bool changed = false;
-    for (int32_t y = 0; y < picture.Height(); ++y) changed = PutRow(picture.Row(y), picture.Width(), y) || changed;
+    for (int32_t y = 0; y < picture.Height(); ++y)
+        changed = PutRow(picture.Row(y), picture.Width(), y) || changed;
     return changed;
 }
 
@@ -261,7 +262,8 @@ void CFlOwnWindow::PutPicture(const CSurface& picture) {
     if (!ConvertPicture(picture) && m_putXid == xid) return;
     Display* dpy = fl_display;
     if (m_gc == nullptr) m_gc = XCreateGC(dpy, xid, 0, nullptr);
-    XPutImage(dpy, xid, m_gc, m_image, 0, 0, 0, 0, static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy));
+    XPutImage(dpy, xid, m_gc, m_image, 0, 0, 0, 0, static_cast<unsigned>(size.cx),
+              static_cast<unsigned>(size.cy));
     m_putXid = xid;
     // No flush: the loop flushes before it waits, so the puts of one message cost one write.
 }

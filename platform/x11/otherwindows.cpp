@@ -246,12 +246,9 @@ CRect CX11Desktop::WindowRect(HWND hwnd) {
     if (const COwnWindow* w = Own(hwnd)) return FrameOf(*w);
     if (hwnd == kStartButton) return m_scale.RectToUnits(StartButtonRect());
     const Window xid = XidOf(hwnd);
-    if (xid == m_root) {
-        // Whole blocks only: the eyes kept on this screen stay wholly on the real one.
-        const CSize screen = m_scale.SizeToUnits(
-            {DisplayWidth(m_dpy, DefaultScreen(m_dpy)), DisplayHeight(m_dpy, DefaultScreen(m_dpy))});
-        return {0, 0, screen.cx, screen.cy};
-    }
+    if (xid == m_root)
+        return m_scale.AreaToUnits(
+            {0, 0, DisplayWidth(m_dpy, DefaultScreen(m_dpy)), DisplayHeight(m_dpy, DefaultScreen(m_dpy))});
     return m_scale.RectToUnits(m_props.FrameRect(xid));
 }
 

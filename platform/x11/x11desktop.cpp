@@ -45,7 +45,8 @@ int32_t ChooseScale(Display* dpy) {
     const char* asked = std::getenv("PEEPKIN_SCALE");
     if (asked != nullptr && *asked != '\0') {
         if (const int32_t n = ParseDisplayScale(asked)) return n;
-        std::fprintf(stderr, "peepkin: PEEPKIN_SCALE=%s is not a whole number from 1 to %d; using the desktop's\n",
+        std::fprintf(stderr,
+                     "peepkin: PEEPKIN_SCALE=%s is not a whole number from 1 to %d; using the desktop's\n",
                      asked, kMaxDisplayScale);
     }
     const char* resources = XResourceManagerString(dpy);

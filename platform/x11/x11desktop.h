@@ -30,7 +30,7 @@ struct COwnWindow {
     HWND owner = nullptr;
     std::unique_ptr<CFlOwnWindow> fl;  // Popup and Captioned
     Window hiddenXid = None;           // Hidden: an X window that is never mapped
-    CRect rcClient;                    // the program's screen coordinates, as we last placed it or the WM moved it
+    CRect rcClient;  // the program's screen coordinates, as we last placed it or the WM moved it
     bool bVisible = false;
     bool bEnabled = true;
     bool bTopMost = false;

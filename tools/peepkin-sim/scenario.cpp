@@ -1265,7 +1265,8 @@ private:
         int32_t size = 0;
         if (!svg) {
             size = ParseInt(o["size"]);
-            if (size < 1 || size > kMaxIconSize) Bad("icon: size must be 1 to " + std::to_string(kMaxIconSize));
+            if (size < 1 || size > kMaxIconSize)
+                Bad("icon: size must be 1 to " + std::to_string(kMaxIconSize));
         }
         std::string error;
         CSurface picture;

@@ -425,7 +425,8 @@ int main(int argc, char** argv) {
         for (const auto& p : points) {
             if (inside(bounding, p.x, p.y) != p.in || inside(input, p.x, p.y) != p.in) {
                 std::fprintf(stderr, "shape: (%d, %d) should be %s (bounding %d, input %d)\n", p.x, p.y,
-                             p.in ? "inside" : "outside", inside(bounding, p.x, p.y), inside(input, p.x, p.y));
+                             p.in ? "inside" : "outside", inside(bounding, p.x, p.y),
+                             inside(input, p.x, p.y));
                 ++failures;
             }
         }
@@ -437,8 +438,10 @@ int main(int argc, char** argv) {
             }
         if (pixels > 0)
             std::fprintf(stderr, "shape: %d pixels differ between bounding and input\n", pixels), ++failures;
-        if (cut > 0) std::fprintf(stderr, "shape: %d blocks of %dx%d are cut in two\n", cut, n, n), ++failures;
-        if (bounding.empty() || InRects(bounding, kEyesWidth * n, 8 * n) || InRects(bounding, 8 * n, kEyesHeight * n)) {
+        if (cut > 0)
+            std::fprintf(stderr, "shape: %d blocks of %dx%d are cut in two\n", cut, n, n), ++failures;
+        if (bounding.empty() || InRects(bounding, kEyesWidth * n, 8 * n) ||
+            InRects(bounding, 8 * n, kEyesHeight * n)) {
             std::fprintf(stderr, "shape: bounding region missing or larger than %dx%d\n", kEyesWidth * n,
                          kEyesHeight * n);
             ++failures;
