@@ -10,6 +10,7 @@
 #include "eyes/eyesdlg.h"
 #include "placement/monitors.h"
 #include "platform/framework/api.h"
+#include "platform/framework/scale.h"
 
 namespace {
 
@@ -48,6 +49,11 @@ std::optional<int32_t> ParseInt(const std::string& text) {
     return ParseInt(text, pos);
 }
 
+// POS is kept in the screen's own pixels, so that a file written at one display
+// scale puts the eyes on the same place of the screen at another; at scale 1
+// those are the program's pixels.
+CDisplayScale PositionScale() { return {Desktop().DisplayScale()}; }
+
 std::string Read(const std::string& path, const char* key, const std::string& def) {
     return Desktop().ReadProfile(kSection, key, def, path);
 }
@@ -60,8 +66,9 @@ void Write(const std::string& path, const char* key, const std::string& value) {
 
 void CEyesApp::SaveWindowPos(const char* tag) {
     const std::string path = SettingsPath();
+    const CPoint at = PositionScale().PointToDevice(m_rcWindow.TopLeft());
     // The line feed belongs to the value, as the file has always had it.
-    Write(path, "POS", FormatInt(m_rcWindow.left) + " " + FormatInt(m_rcWindow.top) + "\n");
+    Write(path, "POS", FormatInt(at.x) + " " + FormatInt(at.y) + "\n");
     Write(path, "CALLBY", tag);
 }
 
@@ -82,16 +89,19 @@ void CEyesDlg::LoadSettings() {
 
     const std::string pos = Read(path, "POS", FormatInt(-200) + " " + FormatInt(-200));
     size_t at = 0;
-    const std::optional<int32_t> x = ParseInt(pos, at);
-    const std::optional<int32_t> y = x ? ParseInt(pos, at) : std::nullopt;
+    const std::optional<int32_t> savedX = ParseInt(pos, at);
+    const std::optional<int32_t> savedY = savedX ? ParseInt(pos, at) : std::nullopt;
+    // A place saved between two of our pixels (at a smaller scale) goes to the one it falls in.
+    const CDisplayScale scale = PositionScale();
+    const bool read = savedX.has_value() && savedY.has_value();
+    const int32_t x = read ? scale.ToUnits(*savedX) : 0, y = read ? scale.ToUnits(*savedY) : 0;
 
     // Usable only when the whole window lies on one monitor; sums in 64 bits, so
     // a corner near the largest numbers does not wrap round onto a monitor.
-    const bool usable = x && y && int64_t{*x} + kEyesWidth <= INT32_MAX &&
-                        int64_t{*y} + kEyesHeight <= INT32_MAX &&
-                        LiesOnAMonitor({*x, *y, *x + kEyesWidth, *y + kEyesHeight}, GetMonitors());
+    const bool usable = read && int64_t{x} + kEyesWidth <= INT32_MAX && int64_t{y} + kEyesHeight <= INT32_MAX &&
+                        LiesOnAMonitor({x, y, x + kEyesWidth, y + kEyesHeight}, GetMonitors());
     if (usable)
-        SetWindowPos(wndTop, *x, *y, kEyesWidth, kEyesHeight, SWP_SHOWWINDOW);
+        SetWindowPos(wndTop, x, y, kEyesWidth, kEyesHeight, SWP_SHOWWINDOW);
     else
         SetWindowPos(wndTop, 0, 0, kEyesWidth, kEyesHeight, SWP_NOMOVE);
 }

@@ -151,4 +151,10 @@ public:
     // --- Resources of the window system ----------------------------------------
     // Whether a new region can be made now; a system short of resources says no.
     virtual bool CanAllocateRegion() { return true; }
+
+    // --- The display ---------------------------------------------------------------
+    // How many of the screen's pixels, on each axis, make one of the program's.
+    // Every coordinate the program sees is in its own pixels already; only what
+    // outlives the run (a saved position) is kept in the screen's.
+    virtual int32_t DisplayScale() { return 1; }
 };

@@ -319,6 +319,7 @@ public:
     }
 
     bool CanAllocateRegion() override { return !m_world.m_regionsFail; }
+    int32_t DisplayScale() override { return m_world.m_displayScale; }
 
 private:
     World& m_world;

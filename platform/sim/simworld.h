@@ -127,6 +127,8 @@ public:
     const std::string& ExePath() const { return m_exePath; }
     void SetLauncherFails(bool fails) { m_launcherFails = fails; }
     void SetRegionsFail(bool fail) { m_regionsFail = fail; }
+    // How many screen pixels make one of the programs' on each axis.
+    void SetDisplayScale(int32_t n) { m_displayScale = n; }
     bool RegionsFail() const { return m_regionsFail; }
     void SetDefaultMetrics(CCaptionMetrics m) { m_metrics = m; }
     // How the test names the windows the programs make (class and template are
@@ -222,6 +224,7 @@ private:
     std::string m_exePath = "C:\\Peepkin\\peepkin.exe";
     bool m_launcherFails = false;
     bool m_regionsFail = false;
+    int32_t m_displayScale = 1;
     CCaptionMetrics m_metrics{4, 19};
     std::function<std::string(const Window&)> m_namer;
     std::string m_root;

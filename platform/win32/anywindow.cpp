@@ -5,8 +5,22 @@
 
 namespace {
 
-CRect RectFrom(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
-RECT RectFrom(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+// The system's rectangles and points in the program's pixels, and back.
+CRect RectFrom(const RECT& r) { return Win32Scale().RectToUnits({r.left, r.top, r.right, r.bottom}); }
+RECT RectFrom(const CRect& units) {
+    const CRect r = Win32Scale().RectToDevice(units);
+    return {r.left, r.top, r.right, r.bottom};
+}
+// A placement's (-1, -1) says "no position" at any scale.
+CPoint PointFrom(const POINT& p) {
+    if (p.x == -1 && p.y == -1) return {-1, -1};
+    return Win32Scale().PointToUnits({p.x, p.y});
+}
+POINT PointFrom(const CPoint& units) {
+    if (units.x == -1 && units.y == -1) return {-1, -1};
+    const CPoint p = Win32Scale().PointToDevice(units);
+    return {p.x, p.y};
+}
 
 }  // namespace
 
@@ -37,11 +51,14 @@ std::string CWin32Desktop::WindowText(HWND hwnd) {
 CRect CWin32Desktop::WindowRect(HWND hwnd) {
     RECT r{};
     GetWindowRect(hwnd, &r);
+    // The screen counts in whole blocks: eyes kept on it stay wholly on the real one.
+    if (hwnd == GetDesktopWindow()) return Win32Scale().AreaToUnits({r.left, r.top, r.right, r.bottom});
     return RectFrom(r);
 }
 
 CCaptionMetrics CWin32Desktop::CaptionMetrics(HWND) {
-    return {GetSystemMetrics(SM_CYFRAME), GetSystemMetrics(SM_CYCAPTION)};
+    const CDisplayScale& scale = Win32Scale();
+    return {scale.ToUnitsUp(GetSystemMetrics(SM_CYFRAME)), scale.ToUnitsUp(GetSystemMetrics(SM_CYCAPTION))};
 }
 
 bool CWin32Desktop::GetPlacement(HWND hwnd, CWindowPlacement& placement) {
@@ -51,8 +68,8 @@ bool CWin32Desktop::GetPlacement(HWND hwnd, CWindowPlacement& placement) {
     placement.length = wp.length;
     placement.flags = wp.flags;
     placement.showCmd = wp.showCmd;
-    placement.ptMinPosition = {wp.ptMinPosition.x, wp.ptMinPosition.y};
-    placement.ptMaxPosition = {wp.ptMaxPosition.x, wp.ptMaxPosition.y};
+    placement.ptMinPosition = PointFrom(wp.ptMinPosition);
+    placement.ptMaxPosition = PointFrom(wp.ptMaxPosition);
     placement.rcNormalPosition = RectFrom(wp.rcNormalPosition);
     return true;
 }
@@ -62,8 +79,8 @@ bool CWin32Desktop::SetPlacement(HWND hwnd, const CWindowPlacement& placement) {
     wp.length = placement.length;
     wp.flags = placement.flags;
     wp.showCmd = placement.showCmd;
-    wp.ptMinPosition = {placement.ptMinPosition.x, placement.ptMinPosition.y};
-    wp.ptMaxPosition = {placement.ptMaxPosition.x, placement.ptMaxPosition.y};
+    wp.ptMinPosition = PointFrom(placement.ptMinPosition);
+    wp.ptMaxPosition = PointFrom(placement.ptMaxPosition);
     wp.rcNormalPosition = RectFrom(placement.rcNormalPosition);
     return SetWindowPlacement(hwnd, &wp) != FALSE;
 }
@@ -78,7 +95,9 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
     info.cbSize = sizeof info;
     if (!GetMonitorInfoW(monitor, &info)) return TRUE;
     auto& monitors = *reinterpret_cast<std::vector<CRect>*>(list);
-    const CRect r = RectFrom(info.rcMonitor);
+    // Whole blocks only, as for the screen.
+    const RECT& m = info.rcMonitor;
+    const CRect r = Win32Scale().AreaToUnits({m.left, m.top, m.right, m.bottom});
     if (info.dwFlags & MONITORINFOF_PRIMARY)
         monitors.insert(monitors.begin(), r);
     else
@@ -97,7 +116,10 @@ std::vector<CRect> CWin32Desktop::Monitors() {
 CPoint CWin32Desktop::CursorPos() {
     POINT pt{};
     GetCursorPos(&pt);
-    return {pt.x, pt.y};
+    return PointFrom(pt);
 }
 
-void CWin32Desktop::SetCursorPos(int32_t x, int32_t y) { ::SetCursorPos(x, y); }
+void CWin32Desktop::SetCursorPos(int32_t x, int32_t y) {
+    const POINT pt = PointFrom(CPoint{x, y});
+    ::SetCursorPos(pt.x, pt.y);
+}

@@ -86,8 +86,9 @@ UINT CWin32Desktop::TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint p
     const HMENU menu = BuildPopup(items);
     if (menu == nullptr) return 0;
     DumpRows(menu);
+    const CPoint at = Win32Scale().PointToDevice(pt);
     const BOOL chosen =
-        ::TrackPopupMenu(menu, flags | TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, owner, nullptr);
+        ::TrackPopupMenu(menu, flags | TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr);
     DestroyMenu(menu);  // and its sub-menus with it
     return static_cast<UINT>(chosen);
 }

@@ -9,6 +9,7 @@
 // the framework's Cancel once, never also the dialog manager's IDCANCEL).
 #include <unordered_map>
 
+#include "platform/win32/units.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32desktop.h"
 #include "platform/win32/winapi.h"
@@ -23,6 +24,8 @@ struct CCreation {
 };
 thread_local CCreation* t_pCreation = nullptr;
 
+constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
+
 // The dialog manager's class procedure of each of the program's dialogs.
 std::unordered_map<HWND, WNDPROC>& DialogProcs() {
     thread_local std::unordered_map<HWND, WNDPROC> procs;
@@ -32,6 +35,10 @@ std::unordered_map<HWND, WNDPROC>& DialogProcs() {
 LRESULT CALLBACK OwnWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
     if (wnd == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+    // The scale stays that of the start (units.cpp): neither the dialog manager
+    // nor anyone else resizes the windows for a monitor of another DPI.
+    if (message == kDpiChanged) return 0;
+    lParam = MessageToUnits(message, lParam);
     // The framework's own windows are told what they were created with.
     if (message == WM_CREATE && DialogProcs().count(hwnd) == 0)
         lParam = reinterpret_cast<LPARAM>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -96,9 +103,10 @@ HWND CWin32Desktop::CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) {
         hwnd =
             CreateDialogParamW(instance, MAKEINTRESOURCEW(spec.dialog->id), spec.owner, DialogManagerProc, 0);
     } else {
+        const CRect r = Win32Scale().RectToDevice(spec.rect);
         hwnd = CreateWindowExW(spec.exStyle, className.c_str(), WideFromUtf8(spec.title).c_str(), spec.style,
-                               spec.rect.left, spec.rect.top, spec.rect.Width(), spec.rect.Height(),
-                               spec.owner, nullptr, instance, const_cast<CWindowSpec*>(&spec));
+                               r.left, r.top, r.Width(), r.Height(), spec.owner, nullptr, instance,
+                               const_cast<CWindowSpec*>(&spec));
     }
     if (hook != nullptr) UnhookWindowsHookEx(hook);
     t_pCreation = outer;
@@ -113,6 +121,7 @@ void CWin32Desktop::DestroyOwnWindow(HWND hwnd) {
 }
 
 LRESULT CWin32Desktop::DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    lParam = MessageToDevice(message, lParam);
     const auto dialog = DialogProcs().find(hwnd);
     if (dialog != DialogProcs().end()) return CallWindowProcW(dialog->second, hwnd, message, wParam, lParam);
     // The framework's WM_CREATE carries the window's description, not the system's.
@@ -133,14 +142,18 @@ void CWin32Desktop::SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, 
         case ZPlace::TopMost: insertAfter = HWND_TOPMOST; break;
         case ZPlace::NoTopMost: insertAfter = HWND_NOTOPMOST; break;
     }
-    ::SetWindowPos(hwnd, insertAfter, x, y, cx, cy, flags);
+    const CDisplayScale& scale = Win32Scale();
+    ::SetWindowPos(hwnd, insertAfter, scale.ToDevice(x), scale.ToDevice(y), scale.ToDevice(cx),
+                   scale.ToDevice(cy), flags);
 }
 
 // The shape was computed by the framework as pixels; the region is made of one
-// rectangle per run of set pixels, so it is the same shape on every back end.
+// rectangle per run of set pixels, so it is the same shape on every back end,
+// each pixel a block of the screen's at a scale.
 void CWin32Desktop::SetWindowShape(HWND hwnd, const CPixelMask& mask) {
     HRGN shape = CreateRectRgn(0, 0, 0, 0);
     if (shape == nullptr) return;
+    const CDisplayScale& scale = Win32Scale();
     const CRect& b = mask.Bounds();
     for (int32_t y = b.top; y < b.bottom; ++y) {
         int32_t x = b.left;
@@ -151,9 +164,10 @@ void CWin32Desktop::SetWindowShape(HWND hwnd, const CPixelMask& mask) {
             }
             const int32_t start = x;
             while (x < b.right && mask.Contains(x, y)) ++x;
-            if (HRGN run = CreateRectRgn(start, y, x, y + 1)) {
-                CombineRgn(shape, shape, run, RGN_OR);
-                DeleteObject(run);
+            const CRect run = scale.RectToDevice({start, y, x, y + 1});
+            if (HRGN r = CreateRectRgn(run.left, run.top, run.right, run.bottom)) {
+                CombineRgn(shape, shape, r, RGN_OR);
+                DeleteObject(r);
             }
         }
     }
@@ -161,7 +175,8 @@ void CWin32Desktop::SetWindowShape(HWND hwnd, const CPixelMask& mask) {
     if (!SetWindowRgn(hwnd, shape, TRUE)) DeleteObject(shape);
 }
 
-// The picture's words are B, G, R, 0 in memory: a top-down 32-bit DIB as it is.
+// The picture's words are B, G, R, 0 in memory: a top-down 32-bit DIB as it is,
+// widened to the scale (an enlargement repeats each pixel: crisp blocks).
 void CWin32Desktop::PresentSurface(HWND hwnd, const CSurface& surface) {
     if (surface.IsEmpty()) return;
     BITMAPINFO info{};
@@ -173,7 +188,9 @@ void CWin32Desktop::PresentSurface(HWND hwnd, const CSurface& surface) {
     info.bmiHeader.biCompression = BI_RGB;
     const HDC dc = GetDC(hwnd);
     if (dc == nullptr) return;
-    StretchDIBits(dc, 0, 0, surface.Width(), surface.Height(), 0, 0, surface.Width(), surface.Height(),
+    const CSize size = Win32Scale().SizeToDevice({surface.Width(), surface.Height()});
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, 0, 0, size.cx, size.cy, 0, 0, surface.Width(), surface.Height(),
                   surface.Pixels().data(), &info, DIB_RGB_COLORS, SRCCOPY);
     ReleaseDC(hwnd, dc);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/framework/desktop.h"
 #include "platform/framework/messagesystem.h"
+#include "platform/win32/units.h"
 
 class CWin32Desktop : public CDesktop, public CMessageSystem {
 public:
@@ -79,4 +80,7 @@ public:
     int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
     UINT TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt, HWND owner, UINT flags) override;
     bool ShellOpen(const std::string& file) override;
+
+    // The display.
+    int32_t DisplayScale() override { return Win32Scale().n; }
 };

@@ -124,7 +124,7 @@ void CFlOwnWindow::Accept(int x, int y, int w, int h) {
     m_rcPlaced = {x, y, x + w, y + h};
     this->x(x);
     this->y(y);
-    m_desktop.OnMovedByWindowManager(m_hwnd, x, y);
+    m_desktop.OnMovedByWindowManager(m_hwnd, {x, y});
 }
 
 void CFlOwnWindow::Recheck(void* data) {
@@ -207,30 +207,48 @@ bool CFlOwnWindow::MakeImage(int32_t width, int32_t height) {
     return true;
 }
 
+// Each pixel of the picture becomes an n-by-n block of the image.
 bool CFlOwnWindow::ConvertPicture(const CSurface& picture) {
+    const CDisplayScale& scale = m_desktop.Scale();
+    if (scale.n == 1) return ConvertRows(picture);
     bool changed = false;
-    const size_t rowBytes = static_cast<size_t>(picture.Width()) * sizeof(uint32_t);
-    for (int32_t y = 0; y < picture.Height(); ++y) {
-        const uint32_t* src = picture.Row(y);
-        if (m_bPlainVisual) {
-            // The picture's words are the image's pixels already.
-            char* dst = m_image->data + static_cast<size_t>(y) * m_image->bytes_per_line;
-            if (std::memcmp(dst, src, rowBytes) != 0) {
-                std::memcpy(dst, src, rowBytes);
-                changed = true;
-            }
-            continue;
-        }
-        // The picture's exact pixels, in whatever layout the visual has.
-        for (int32_t x = 0; x < picture.Width(); ++x) {
-            const CColor c = ColorFromPixel(src[x]);
-            const uint32_t channels[3] = {c.r, c.g, c.b};
-            unsigned long pixel = 0;
-            for (int i = 0; i < 3; ++i) pixel |= ((channels[i] * m_max[i] + 127) / 255) << m_shift[i];
-            if (XGetPixel(m_image, x, y) != pixel) {
-                XPutPixel(m_image, x, y, pixel);
-                changed = true;
-            }
+    const int32_t width = m_image->width;
+    m_row.resize(static_cast<size_t>(width));
+    for (int32_t y = 0; y < m_image->height; ++y) {
+        const uint32_t* src = picture.Row(scale.ToUnits(y));
+        for (int32_t x = 0; x < width; ++x) m_row[static_cast<size_t>(x)] = src[scale.ToUnits(x)];
+        changed = PutRow(m_row.data(), width, y) || changed;
+    }
+    return changed;
+}
+
+bool CFlOwnWindow::ConvertRows(const CSurface& picture) {
+    bool changed = false;
+    for (int32_t y = 0; y < picture.Height(); ++y)
+        changed = PutRow(picture.Row(y), picture.Width(), y) || changed;
+    return changed;
+}
+
+// One row of the image from the screen pixels given; true when it changed.
+bool CFlOwnWindow::PutRow(const uint32_t* src, int32_t width, int32_t y) {
+    if (m_bPlainVisual) {
+        // The picture's words are the image's pixels already.
+        char* dst = m_image->data + static_cast<size_t>(y) * m_image->bytes_per_line;
+        const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
+        if (std::memcmp(dst, src, rowBytes) == 0) return false;
+        std::memcpy(dst, src, rowBytes);
+        return true;
+    }
+    // The picture's exact pixels, in whatever layout the visual has.
+    bool changed = false;
+    for (int32_t x = 0; x < width; ++x) {
+        const CColor c = ColorFromPixel(src[x]);
+        const uint32_t channels[3] = {c.r, c.g, c.b};
+        unsigned long pixel = 0;
+        for (int i = 0; i < 3; ++i) pixel |= ((channels[i] * m_max[i] + 127) / 255) << m_shift[i];
+        if (XGetPixel(m_image, x, y) != pixel) {
+            XPutPixel(m_image, x, y, pixel);
+            changed = true;
         }
     }
     return changed;
@@ -238,13 +256,14 @@ bool CFlOwnWindow::ConvertPicture(const CSurface& picture) {
 
 void CFlOwnWindow::PutPicture(const CSurface& picture) {
     const Window xid = fl_xid(this);
-    if (xid == 0 || picture.IsEmpty() || !MakeImage(picture.Width(), picture.Height())) return;
+    const CSize size = m_desktop.Scale().SizeToDevice({picture.Width(), picture.Height()});
+    if (xid == 0 || picture.IsEmpty() || !MakeImage(size.cx, size.cy)) return;
     // The picture the screen shows already (the cursor moved, the pupils did not) costs nothing.
     if (!ConvertPicture(picture) && m_putXid == xid) return;
     Display* dpy = fl_display;
     if (m_gc == nullptr) m_gc = XCreateGC(dpy, xid, 0, nullptr);
-    XPutImage(dpy, xid, m_gc, m_image, 0, 0, 0, 0, static_cast<unsigned>(picture.Width()),
-              static_cast<unsigned>(picture.Height()));
+    XPutImage(dpy, xid, m_gc, m_image, 0, 0, 0, 0, static_cast<unsigned>(size.cx),
+              static_cast<unsigned>(size.cy));
     m_putXid = xid;
     // No flush: the loop flushes before it waits, so the puts of one message cost one write.
 }

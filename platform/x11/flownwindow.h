@@ -5,6 +5,8 @@
 #include <FL/Fl_Window.H>
 #include <X11/Xlib.h>
 
+#include <vector>
+
 #include "platform/framework/surface.h"
 #include "platform/framework/types.h"
 
@@ -45,6 +47,8 @@ private:
     void PutMotifHints();
     bool MakeImage(int32_t width, int32_t height);
     bool ConvertPicture(const CSurface& picture);  // true when the image changed
+    bool ConvertRows(const CSurface& picture);     // at scale 1: row for row
+    bool PutRow(const uint32_t* src, int32_t width, int32_t y);
 
     CX11Desktop& m_desktop;
     HWND m_hwnd;
@@ -59,6 +63,7 @@ private:
     // The image the window was last given, kept from put to put: the screen
     // shows it while m_putXid is still the window's X window (None after an expose).
     XImage* m_image = nullptr;
+    std::vector<uint32_t> m_row;  // one row of the picture widened to the screen's scale
     Window m_putXid = None;
     bool m_bPlainVisual = false;  // 32-bit 0x00RRGGBB pixels in this machine's byte order: a copy
     int m_shift[3] = {};          // red, green, blue: where each channel goes otherwise

@@ -25,22 +25,26 @@ constexpr auto kCheckedRow = static_cast<Fl_Labeltype>(FL_FREE_LABELTYPE);
 constexpr auto kUncheckedRow = static_cast<Fl_Labeltype>(FL_FREE_LABELTYPE + 1);
 constexpr int kCheckColumn = 16;
 
+// The display's scale, for the rows' marks and texts.
+int s_nRowScale = 1;
+
 void DrawRow(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
     fl_color(label->color);
     if (label->type == kCheckedRow) {
-        const int cx = x + 3, cy = y + h / 2;
-        fl_line_style(FL_SOLID, 2);
-        fl_line(cx, cy, cx + 3, cy + 3, cx + 9, cy - 4);
+        const int n = s_nRowScale, cx = x + 3 * n, cy = y + h / 2;
+        fl_line_style(FL_SOLID, 2 * n);
+        fl_line(cx, cy, cx + 3 * n, cy + 3 * n, cx + 9 * n, cy - 4 * n);
         fl_line_style(0);
     }
     fl_font(label->font, label->size);
-    fl_draw(label->value, x + kCheckColumn, y, w - kCheckColumn, h, align, nullptr, 0);
+    const int column = kCheckColumn * s_nRowScale;
+    fl_draw(label->value, x + column, y, w - column, h, align, nullptr, 0);
 }
 
 void MeasureRow(const Fl_Label* label, int& w, int& h) {
     fl_font(label->font, label->size);
     fl_measure(label->value, w, h, 0);
-    w += kCheckColumn;
+    w += kCheckColumn * s_nRowScale;
 }
 
 // FLTK's menu format: one flat array, each sub-menu's rows followed by an empty
@@ -48,7 +52,7 @@ void MeasureRow(const Fl_Label* label, int& w, int& h) {
 // its title row. Labels keep the "&&" of the menu texts: FLTK, too, shows it as
 // one ampersand.
 void Flatten(const std::vector<CMenuItem>& items, std::vector<Fl_Menu_Item>& out,
-             std::deque<std::string>& labels) {
+             std::deque<std::string>& labels, int textSize) {
     size_t above = SIZE_MAX;  // the visible row before this one
     for (const CMenuItem& item : items) {
         if (item.kind == Kind::Separator) {
@@ -59,12 +63,13 @@ void Flatten(const std::vector<CMenuItem>& items, std::vector<Fl_Menu_Item>& out
         Fl_Menu_Item row{};
         row.text = labels.back().c_str();
         row.labeltype_ = item.bChecked ? kCheckedRow : kUncheckedRow;
+        row.labelsize_ = static_cast<Fl_Fontsize>(textSize);
         if (item.bGrayed) row.flags |= FL_MENU_INACTIVE;
         above = out.size();
         if (item.kind == Kind::Popup) {
             row.flags |= FL_SUBMENU;
             out.push_back(row);
-            Flatten(item.children, out, labels);
+            Flatten(item.children, out, labels, textSize);
             out.push_back(Fl_Menu_Item{});
             continue;
         }
@@ -88,7 +93,8 @@ const Fl_Menu_Item* WriteRows(FILE* f, const Fl_Menu_Item* row, int depth) {
         std::fputc('"', f);
         if (type == kCheckedRow || (flags & FL_MENU_VALUE)) std::fputs(" checked", f);
         if (flags & FL_MENU_INACTIVE) std::fputs(" grayed", f);
-        if (type != kCheckedRow && type != kUncheckedRow && !(flags & FL_MENU_TOGGLE)) std::fputs(" nocolumn", f);
+        if (type != kCheckedRow && type != kUncheckedRow && !(flags & FL_MENU_TOGGLE))
+            std::fputs(" nocolumn", f);
         std::fputc('\n', f);
         if (popup) row = WriteRows(f, row + 1, depth + 1);
         if (flags & FL_MENU_DIVIDER) std::fprintf(f, "%*sseparator\n", depth * 2, "");
@@ -116,15 +122,18 @@ UINT CX11Desktop::TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt,
     (void)s_bLabels;
     std::vector<Fl_Menu_Item> rows;
     std::deque<std::string> labels;
-    Flatten(items, rows, labels);
+    s_nRowScale = m_scale.n;
+    // 0 keeps the toolkit's own size, as the menus have always had it.
+    Flatten(items, rows, labels, m_scale.n == 1 ? 0 : m_scale.ToDevice(FL_NORMAL_SIZE));
     if (rows.empty()) return 0;
     rows.push_back(Fl_Menu_Item{});
     DumpRows(rows);
     // FLTK places a popup relative to the window of the latest event.
     const int ox = Fl::event_x_root() - Fl::event_x(), oy = Fl::event_y_root() - Fl::event_y();
+    const CPoint at = m_scale.PointToDevice(pt);
     ReleaseCapture();
     BeginNested();
-    const Fl_Menu_Item* chosen = rows[0].popup(pt.x - ox, pt.y - oy);
+    const Fl_Menu_Item* chosen = rows[0].popup(at.x - ox, at.y - oy);
     EndNested();
     if (chosen == nullptr || (chosen->flags & FL_SUBMENU)) return 0;
     return static_cast<UINT>(reinterpret_cast<uintptr_t>(chosen->user_data_));
@@ -150,6 +159,7 @@ void CX11Desktop::KeepBoxAbove(void* data) {
 
 int CX11Desktop::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
     fl_message_title(caption.c_str());
+    if (m_scale.n > 1) fl_message_font(FL_HELVETICA, m_scale.ToDevice(FL_NORMAL_SIZE));
     const COwnWindow* w = Own(owner);
     if (w != nullptr && w->bTopMost) Fl::add_timeout(0.0, KeepBoxAbove, this);
     BeginNested();

@@ -77,7 +77,7 @@ Window CX11Desktop::TaskListWindow() const {
 }
 
 // The square at the taskbar's start end: the left end of a horizontal panel, the
-// top of a vertical one.
+// top of a vertical one; in the screen's pixels.
 CRect CX11Desktop::StartButtonRect() const {
     const CRect r = m_props.FrameRect(m_taskbar);
     if (r.Width() >= r.Height()) return {r.left, r.top, r.left + r.Height(), r.bottom};
@@ -244,11 +244,12 @@ std::string CX11Desktop::WindowText(HWND hwnd) {
 
 CRect CX11Desktop::WindowRect(HWND hwnd) {
     if (const COwnWindow* w = Own(hwnd)) return FrameOf(*w);
-    if (hwnd == kStartButton) return StartButtonRect();
+    if (hwnd == kStartButton) return m_scale.RectToUnits(StartButtonRect());
     const Window xid = XidOf(hwnd);
     if (xid == m_root)
-        return {0, 0, DisplayWidth(m_dpy, DefaultScreen(m_dpy)), DisplayHeight(m_dpy, DefaultScreen(m_dpy))};
-    return m_props.FrameRect(xid);
+        return m_scale.AreaToUnits(
+            {0, 0, DisplayWidth(m_dpy, DefaultScreen(m_dpy)), DisplayHeight(m_dpy, DefaultScreen(m_dpy))});
+    return m_scale.RectToUnits(m_props.FrameRect(xid));
 }
 
 // The side border's thickness is the frame; the rest of the top is the caption.
@@ -257,7 +258,7 @@ CCaptionMetrics CX11Desktop::CaptionMetrics(HWND hwnd) {
     if (const COwnWindow* w = Own(hwnd))
         e = ExtentsOf(*w);
     else if (hwnd != kStartButton)
-        e = m_props.Extents(XidOf(hwnd));
+        e = ExtentsToUnits(m_props.Extents(XidOf(hwnd)));
     return {e.left, e.top - e.left};
 }
 
@@ -277,17 +278,18 @@ bool CX11Desktop::GetPlacement(HWND hwnd, CWindowPlacement& placement) {
         placement.showCmd = SW_SHOWMAXIMIZED;
     else
         placement.showCmd = SW_SHOWNORMAL;
-    placement.rcNormalPosition = m_props.FrameRect(xid);
+    placement.rcNormalPosition = m_scale.RectToUnits(m_props.FrameRect(xid));
     return true;
 }
 
 bool CX11Desktop::SetPlacement(HWND hwnd, const CWindowPlacement& placement) {
-    const CRect& r = placement.rcNormalPosition;
     if (Own(hwnd) != nullptr) {
+        const CRect& r = placement.rcNormalPosition;
         SetWindowPos(hwnd, ZPlace::Unchanged, r.left, r.top, r.Width(), r.Height(),
                      SWP_NOZORDER | SWP_NOACTIVATE);
         return true;
     }
+    const CRect r = m_scale.RectToDevice(placement.rcNormalPosition);
     const Window xid = XidOf(hwnd);
     if (hwnd == kStartButton || !m_props.Exists(xid)) return false;
     // The normal rectangle is the restored one: a maximised window is restored first.
@@ -334,10 +336,11 @@ CPoint CX11Desktop::CursorPos() {
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned mask = 0;
     XQueryPointer(m_dpy, m_root, &root, &child, &rx, &ry, &wx, &wy, &mask);
-    return {rx, ry};
+    return m_scale.PointToUnits({rx, ry});
 }
 
 void CX11Desktop::SetCursorPos(int32_t x, int32_t y) {
-    XWarpPointer(m_dpy, None, m_root, 0, 0, 0, 0, x, y);
+    const CPoint p = m_scale.PointToDevice({x, y});
+    XWarpPointer(m_dpy, None, m_root, 0, 0, 0, 0, p.x, p.y);
     XFlush(m_dpy);
 }

@@ -95,7 +95,7 @@ HWND CX11Desktop::CreateNativeWindow(const CWindowSpec& spec) {
         const CRect& t = spec.dialog->rcDlu;
         rc = {du.X(t.left), du.Y(t.top), du.X(t.left) + du.X(t.Width()), du.Y(t.top) + du.Y(t.Height())};
     } else if (w.kind == COwnWindow::Kind::Captioned) {
-        const CFrameExtents e = DecorationEstimate();
+        const CFrameExtents e = ExtentsToUnits(DecorationEstimate());
         rc = {rc.left + e.left, rc.top + e.top, rc.right - e.right, rc.bottom - e.bottom};
     }
     w.rcClient = rc;
@@ -115,19 +115,25 @@ HWND CX11Desktop::CreateNativeWindow(const CWindowSpec& spec) {
     } else {
         Fl_Group::current(nullptr);
         const bool picture = w.kind == COwnWindow::Kind::Popup;
-        w.fl = std::make_unique<CFlOwnWindow>(*this, h, rc, nullptr, picture);
+        const CRect device = m_scale.RectToDevice(rc);
+        w.fl = std::make_unique<CFlOwnWindow>(*this, h, device, nullptr, picture);
         w.fl->copy_label(spec.title.c_str());
         w.fl->xclass(kWindowClass);
         if (!picture) {
-            w.fl->size_range(rc.Width(), rc.Height(), rc.Width(), rc.Height());
+            w.fl->size_range(device.Width(), device.Height(), device.Width(), device.Height());
             if (spec.dialog != nullptr) {
+                // Laid out in the program's pixels, then drawn at the screen's scale,
+                // the texts in a font as much larger.
                 const CDialogUnits du = DialogUnits();
+                const auto d = [&](int32_t dlu, bool vertical) {
+                    return m_scale.ToDevice(vertical ? du.Y(dlu) : du.X(dlu));
+                };
                 w.fl->begin();
                 for (const CStaticTextTemplate& text : spec.dialog->texts) {
-                    auto* box = new Fl_Box(du.X(text.rcDlu.left), du.Y(text.rcDlu.top),
-                                           du.X(text.rcDlu.Width()), du.Y(text.rcDlu.Height()));
+                    auto* box = new Fl_Box(d(text.rcDlu.left, false), d(text.rcDlu.top, true),
+                                           d(text.rcDlu.Width(), false), d(text.rcDlu.Height(), true));
                     box->copy_label(text.text.c_str());
-                    box->labelsize(kDialogFontPixels);
+                    box->labelsize(m_scale.ToDevice(kDialogFontPixels));
                     box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
                 }
                 w.fl->end();
@@ -166,19 +172,27 @@ void CX11Desktop::SetWindowText(HWND hwnd, const std::string& text) {
     XFlush(m_dpy);
 }
 
+// In the program's pixels.
 CFrameExtents CX11Desktop::ExtentsOf(const COwnWindow& w) const {
     if (w.kind != COwnWindow::Kind::Captioned) return {};
     if (w.fl && w.fl->shown()) {
         const auto v = m_props.Longs(fl_xid(w.fl.get()), m_atoms.netFrameExtents, XA_CARDINAL);
         if (v.size() >= 4)
-            return {static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
-                    static_cast<int32_t>(v[3])};
+            return ExtentsToUnits({static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]),
+                                   static_cast<int32_t>(v[2]), static_cast<int32_t>(v[3])});
     }
-    return DecorationEstimate();
+    return ExtentsToUnits(DecorationEstimate());
+}
+
+// A frame of a screen pixel stays one of ours: the frame's outer edge, taken as
+// the window's, must not cut into the window.
+CFrameExtents CX11Desktop::ExtentsToUnits(const CFrameExtents& e) const {
+    return {m_scale.ToUnitsUp(e.left), m_scale.ToUnitsUp(e.right), m_scale.ToUnitsUp(e.top),
+            m_scale.ToUnitsUp(e.bottom)};
 }
 
 // The frame the window manager will draw around a fixed-size captioned window,
-// asked of it once with a window that is never shown.
+// asked of it once with a window that is never shown; in the screen's pixels.
 CFrameExtents CX11Desktop::DecorationEstimate() const {
     if (m_decoration) return *m_decoration;
     m_decoration = CFrameExtents{};
@@ -248,7 +262,7 @@ void CX11Desktop::DescribeToManager(COwnWindow& w, Window xid) {
 void CX11Desktop::Show(COwnWindow& w, bool bActivate) {
     if (!w.fl) return;  // the owner is never shown
     const bool created = w.fl->shown();
-    w.fl->Place(w.rcClient);
+    w.fl->Place(m_scale.RectToDevice(w.rcClient));
     // FLTK makes and maps a new window inside show(). The server is held until
     // the window's description is on it: the window manager, which reads it when
     // it takes the map, never sees the window without it.
@@ -285,14 +299,16 @@ void CX11Desktop::Hide(COwnWindow& w) {
 void CX11Desktop::ApplyShape(COwnWindow& w) {
     if (!w.bHasShape || !w.fl || !w.fl->shown()) return;
     const Window xid = fl_xid(w.fl.get());
-    const int32_t width = w.rcClient.Width(), height = w.rcClient.Height();
+    const CSize size = m_scale.SizeToDevice({w.rcClient.Width(), w.rcClient.Height()});
+    const int32_t width = size.cx, height = size.cy;
     if (width <= 0 || height <= 0) return;
-    // An XBM bitmap: rows of bytes, least significant bit first.
+    // An XBM bitmap: rows of bytes, least significant bit first; each pixel of
+    // the mask a block of the screen's.
     const int32_t stride = (width + 7) / 8;
     std::vector<char> bits(static_cast<size_t>(stride) * height, 0);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
-            if (w.shape.Contains(x, y))
+            if (w.shape.Contains(m_scale.ToUnits(x), m_scale.ToUnits(y)))
                 bits[static_cast<size_t>(y) * stride + x / 8] |= static_cast<char>(1 << (x % 8));
     const Pixmap mask = XCreateBitmapFromData(m_dpy, xid, bits.data(), static_cast<unsigned>(width),
                                               static_cast<unsigned>(height));
@@ -326,7 +342,7 @@ void CX11Desktop::SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, in
     }
     const bool resized = client.Width() != w->rcClient.Width() || client.Height() != w->rcClient.Height();
     w->rcClient = client;
-    if (w->fl && (moved || resized)) w->fl->Place(client);
+    if (w->fl && (moved || resized)) w->fl->Place(m_scale.RectToDevice(client));
     if (!(flags & SWP_NOZORDER)) {
         switch (after) {
             case ZPlace::Top:
@@ -346,11 +362,12 @@ void CX11Desktop::SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, in
         wnd->WindowProc(WM_MOVE, 0, MakePointParam(client.left, client.top));
 }
 
-void CX11Desktop::OnMovedByWindowManager(HWND hwnd, int32_t x, int32_t y) {
+void CX11Desktop::OnMovedByWindowManager(HWND hwnd, CPoint device) {
     COwnWindow* w = Own(hwnd);
     if (w == nullptr) return;
-    w->rcClient = {x, y, x + w->rcClient.Width(), y + w->rcClient.Height()};
-    Queue().SendNotice({hwnd, WM_MOVE, 0, MakePointParam(x, y)});
+    const CPoint p = m_scale.PointToUnits(device);
+    w->rcClient = {p.x, p.y, p.x + w->rcClient.Width(), p.y + w->rcClient.Height()};
+    Queue().SendNotice({hwnd, WM_MOVE, 0, MakePointParam(p.x, p.y)});
 }
 
 void CX11Desktop::SetWindowShape(HWND hwnd, const CPixelMask& mask) {

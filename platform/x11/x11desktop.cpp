@@ -5,6 +5,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
 #include <FL/x.H>
+#include <X11/Xresource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -39,6 +40,30 @@ constexpr WPARAM MK_RBUTTON = 0x0002;
 // the loop through descriptors, so this only bounds a lost wake-up.
 constexpr double kIdleWaitSeconds = 1.0;
 
+// The scale the user asked for (PEEPKIN_SCALE), or else the desktop's: Xft.dpi
+// in the resource database, which desktops raise for high-density screens.
+int32_t ChooseScale(Display* dpy) {
+    const char* asked = std::getenv("PEEPKIN_SCALE");
+    if (asked != nullptr && *asked != '\0') {
+        if (const int32_t n = ParseDisplayScale(asked)) return n;
+        std::fprintf(stderr,
+                     "peepkin: PEEPKIN_SCALE=%s is not a whole number from 1 to %d; using the desktop's\n",
+                     asked, kMaxDisplayScale);
+    }
+    const char* resources = XResourceManagerString(dpy);
+    if (resources == nullptr) return 1;
+    XrmInitialize();
+    XrmDatabase db = XrmGetStringDatabase(resources);
+    if (db == nullptr) return 1;
+    char* type = nullptr;
+    XrmValue value{};
+    double dpi = 0;
+    if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr)
+        dpi = std::strtod(value.addr, nullptr);
+    XrmDestroyDatabase(db);
+    return ScaleFromDpi(dpi);
+}
+
 int HandleUnclaimedEvent(int) {
     if (s_desktop != nullptr && fl_xevent != nullptr) s_desktop->OnXEvent(*fl_xevent);
     return 0;
@@ -68,7 +93,11 @@ UINT VirtualKey(int flKey) {
 CX11Desktop* TheX11Desktop() { return s_desktop; }
 
 CX11Desktop::CX11Desktop(Display* dpy)
-    : m_dpy(dpy), m_root(DefaultRootWindow(dpy)), m_atoms(dpy), m_props(dpy, m_atoms) {
+    : m_dpy(dpy),
+      m_root(DefaultRootWindow(dpy)),
+      m_scale{ChooseScale(dpy)},
+      m_atoms(dpy),
+      m_props(dpy, m_atoms) {
     s_desktop = this;
     InstallQuietErrorHandler();
     // A font with Japanese glyphs for every text we draw: menus, boxes.
@@ -188,7 +217,8 @@ void CX11Desktop::NestedPump(void* data) {
 
 // --- Input ----------------------------------------------------------------------
 
-void CX11Desktop::OnMouse(HWND hwnd, int flEvent, int button, CPoint screen) {
+void CX11Desktop::OnMouse(HWND hwnd, int flEvent, int button, CPoint device) {
+    const CPoint screen = m_scale.PointToUnits(device);
     COwnWindow* w = Own(hwnd);
     if (w == nullptr || !w->bEnabled) return;
     const HWND target = m_hCapture != nullptr && Own(m_hCapture) != nullptr ? m_hCapture : hwnd;
@@ -273,7 +303,13 @@ void CX11Desktop::RaiseTopMost() {
     XFlush(m_dpy);
 }
 
-std::vector<CRect> CX11Desktop::Monitors() { return m_monitors; }
+std::vector<CRect> CX11Desktop::Monitors() {
+    // Whole blocks only: a monitor's edge pixels that no block fills are not ours.
+    std::vector<CRect> units;
+    units.reserve(m_monitors.size());
+    for (const CRect& m : m_monitors) units.push_back(m_scale.AreaToUnits(m));
+    return units;
+}
 
 void CX11Desktop::OnXEvent(const XEvent& ev) {
     if (ev.type == ConfigureNotify && ev.xconfigure.window == m_root) {

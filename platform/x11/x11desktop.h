@@ -11,6 +11,7 @@
 
 #include "platform/framework/queue.h"
 #include "platform/framework/region.h"
+#include "platform/framework/scale.h"
 #include "platform/framework/surface.h"
 #include "platform/x11/xprops.h"
 
@@ -29,7 +30,7 @@ struct COwnWindow {
     HWND owner = nullptr;
     std::unique_ptr<CFlOwnWindow> fl;  // Popup and Captioned
     Window hiddenXid = None;           // Hidden: an X window that is never mapped
-    CRect rcClient;                    // screen coordinates, as we last placed it or the WM moved it
+    CRect rcClient;  // the program's screen coordinates, as we last placed it or the WM moved it
     bool bVisible = false;
     bool bEnabled = true;
     bool bTopMost = false;
@@ -106,11 +107,16 @@ public:
     UINT TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt, HWND owner, UINT flags) override;
     bool ShellOpen(const std::string& file) override;
 
+    // --- The display
+    int32_t DisplayScale() override { return m_scale.n; }
+    const CDisplayScale& Scale() const { return m_scale; }
+
     // --- Called by the FLTK windows and the session watchers
-    void OnMouse(HWND hwnd, int flEvent, int button, CPoint screen);
+    // The points come in the screen's pixels.
+    void OnMouse(HWND hwnd, int flEvent, int button, CPoint device);
     void OnKey(HWND hwnd, bool bDown, int flKey);
     void OnExposed(HWND hwnd);
-    void OnMovedByWindowManager(HWND hwnd, int32_t x, int32_t y);
+    void OnMovedByWindowManager(HWND hwnd, CPoint device);
     void OnCloseRequest(HWND hwnd);
     void OnXEvent(const XEvent& ev);
     // The user's session ends: the program's windows hear of it, then the process ends.
@@ -132,6 +138,7 @@ private:
     CRect FrameOf(const COwnWindow& w) const;
     CFrameExtents ExtentsOf(const COwnWindow& w) const;
     CFrameExtents DecorationEstimate() const;
+    CFrameExtents ExtentsToUnits(const CFrameExtents& device) const;
     void SetActive(HWND hwnd);
     bool IsOurs(Window xid) const;
     void WatchStacking();
@@ -156,6 +163,9 @@ private:
 
     Display* m_dpy;
     Window m_root;
+    // Everything on the X side is in the screen's pixels, everything the framework
+    // sees in the program's; the two meet only through this.
+    CDisplayScale m_scale;
     CAtoms m_atoms;
     CXProps m_props;
 

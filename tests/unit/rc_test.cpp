@@ -251,6 +251,8 @@ Resources ReadResources() {
                 res.menus[id] = rc.MenuRows();
             else if (type == "DIALOGEX" || type == "DIALOG")
                 res.dialogs[id] = rc.Dialog(id);
+            else if (type == "RT_MANIFEST")
+                rc.Next();  // the manifest's file: no table of ours
             else
                 ADD_FAILURE() << "unexpected resource type " << type;
         } else {

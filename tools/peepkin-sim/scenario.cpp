@@ -17,6 +17,7 @@
 #include "app/eyesapp.h"
 #include "eyes/eyesdlg.h"
 #include "platform/framework/messages.h"
+#include "platform/framework/scale.h"
 #include "platform/posix/profilefiles.h"
 #include "platform/sim/simworld.h"
 #include "res/resource.h"
@@ -494,6 +495,7 @@ private:
             {"tasklist", &Runner::TaskList},
             {"launcher", &Runner::Launcher},
             {"regions", &Runner::Regions},
+            {"scale", &Runner::Scale},
             {"foreground", &Runner::Foreground},
             {"movewindow", &Runner::MoveWindow},
             {"remove", &Runner::Remove},
@@ -711,6 +713,12 @@ private:
         Need(t, 2, 2, "regions fail|ok");
         if (t[1] != "fail" && t[1] != "ok") Bad("usage: regions fail|ok");
         m_world.SetRegionsFail(t[1] == "fail");
+    }
+    void Scale(const std::vector<std::string>& t) {
+        Need(t, 2, 2, "scale N");
+        const int32_t n = ParseInt(t[1]);
+        if (n < 1 || n > kMaxDisplayScale) Bad("scale: N must be 1 to " + std::to_string(kMaxDisplayScale));
+        m_world.SetDisplayScale(n);
     }
     void Foreground(const std::vector<std::string>& t) {
         Need(t, 2, 2, "foreground NAME|none");

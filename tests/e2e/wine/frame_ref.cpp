@@ -5,7 +5,8 @@
 // region and frames read back from the screen), composes the open PinkSnow eyes
 // looking at the same client point with the program's own code, and checks that
 // the region is the program's shape, that every pixel inside it is the composed
-// one, and that every pixel outside it is the desktop's.
+// one, and that every pixel outside it is the desktop's. At a display scale (a
+// window n times 35x17) each pixel of the shape and the picture is an n-by-n block.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -51,23 +52,30 @@ bool ReadFindings(const char* path, CProbeFindings& out) {
             out.frames.push_back(std::move(frame));
         }
     }
-    return out.rect.Width() == kEyesWidth && out.rect.Height() == kEyesHeight;
+    const int32_t n = out.rect.Width() / kEyesWidth;
+    return n >= 1 && out.rect.Width() == kEyesWidth * n && out.rect.Height() == kEyesHeight * n;
 }
+
+// Rounds toward minus infinity, as the program's pixels are cut from the screen's.
+int32_t FloorDiv(int32_t a, int32_t n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     CProbeFindings found;
     if (argc != 2 || !ReadFindings(argv[1], found)) {
-        std::fprintf(stderr, "usage: %s PROBE_OUTPUT (with a 35x17 rect)\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PROBE_OUTPUT (with a rect of 35x17, or n times that)\n", argv[0]);
         return 2;
     }
+    const int32_t n = found.rect.Width() / kEyesWidth;
+    const int32_t width = kEyesWidth * n, height = kEyesHeight * n;
     // The program on the simulated desktop, in its first look, PinkSnow.
     SimEyes eyes;
     CSurface picture;
     eyes.InEyes([&](CEyesDlg& dlg) {
         // The open eyes, drawn toward the cursor as a tick that saw it move draws them.
-        dlg.m_ptCursor = {found.cursor.x - found.rect.left, found.cursor.y - found.rect.top};
+        dlg.m_ptCursor = {FloorDiv(found.cursor.x - found.rect.left, n),
+                          FloorDiv(found.cursor.y - found.rect.top, n)};
         dlg.m_bAnimate = dlg.m_bMoved = 1;
         dlg.m_nBlinkTick = 40;
         dlg.AnimateTick();
@@ -76,9 +84,9 @@ int main(int argc, char** argv) {
     const CPixelMask shape = eyes.Window().shape.value_or(CPixelMask{});
 
     int failures = 0;
-    for (int32_t y = 0; y < kEyesHeight; ++y) {
+    for (int32_t y = 0; y < height; ++y) {
         std::string row;
-        for (int32_t x = 0; x < kEyesWidth; ++x) row += shape.Contains(x, y) ? '#' : '.';
+        for (int32_t x = 0; x < width; ++x) row += shape.Contains(x / n, y / n) ? '#' : '.';
         if (static_cast<size_t>(y) >= found.mask.size() || found.mask[static_cast<size_t>(y)] != row) {
             std::printf(
                 "shape row %d: window has %s, the program's shape is %s\n", y,
@@ -91,13 +99,13 @@ int main(int argc, char** argv) {
     // Every frame read back between two blinks shows the open eyes.
     int matching = 0, outsideWrong = 0;
     for (const std::vector<uint32_t>& frame : found.frames) {
-        if (frame.size() != kEyesWidth * kEyesHeight) continue;
+        if (frame.size() != static_cast<size_t>(width * height)) continue;
         bool inside = true;
-        for (int32_t y = 0; y < kEyesHeight; ++y) {
-            for (int32_t x = 0; x < kEyesWidth; ++x) {
-                const uint32_t got = frame[static_cast<size_t>(y * kEyesWidth + x)];
-                if (shape.Contains(x, y)) {
-                    inside = inside && got == picture.Pixel(x, y);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t got = frame[static_cast<size_t>(y * width + x)];
+                if (shape.Contains(x / n, y / n)) {
+                    inside = inside && got == picture.Pixel(x / n, y / n);
                 } else if (got != found.background) {
                     ++outsideWrong;
                 }
@@ -110,12 +118,12 @@ int main(int argc, char** argv) {
     if (matching == 0 || outsideWrong != 0) ++failures;
     if (matching == 0 && !found.frames.empty()) {
         const std::vector<uint32_t>& frame = found.frames.back();
-        for (int32_t y = 0; y < kEyesHeight && frame.size() == kEyesWidth * kEyesHeight; ++y)
-            for (int32_t x = 0; x < kEyesWidth; ++x)
-                if (shape.Contains(x, y) &&
-                    frame[static_cast<size_t>(y * kEyesWidth + x)] != picture.Pixel(x, y))
+        for (int32_t y = 0; y < height && frame.size() == static_cast<size_t>(width * height); ++y)
+            for (int32_t x = 0; x < width; ++x)
+                if (shape.Contains(x / n, y / n) &&
+                    frame[static_cast<size_t>(y * width + x)] != picture.Pixel(x / n, y / n))
                     std::printf("  (%d,%d): screen %06x, composed %06x\n", x, y,
-                                frame[static_cast<size_t>(y * kEyesWidth + x)], picture.Pixel(x, y));
+                                frame[static_cast<size_t>(y * width + x)], picture.Pixel(x / n, y / n));
     }
     return failures == 0 ? 0 : 1;
 }

@@ -73,6 +73,40 @@ bool WaitFor(DWORD timeoutMs, Pred pred) {
 
 HWND Eyes() { return FindWindowW(nullptr, kEyesTitle); }
 
+// The probe reads and moves everything in the screen's own pixels, whatever the
+// system's DPI: it is aware of it, as the program is (Wine scales the
+// coordinates of a program that is not).
+void BeAwareOfDpi() {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    const auto set = reinterpret_cast<SetContext>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+    const HANDLE perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4));
+    if (set == nullptr || !set(perMonitorV2)) SetProcessDPIAware();
+}
+
+// How a window's program declared itself to the system: 0 unaware, 1 aware of
+// the system's DPI, 2 of each monitor's; -1 when the system cannot tell.
+int DpiAwarenessOf(HWND hwnd) {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    using WindowContext = HANDLE(WINAPI*)(HWND);
+    using Awareness = int(WINAPI*)(HANDLE);
+    const auto context = reinterpret_cast<WindowContext>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
+    const auto awareness = reinterpret_cast<Awareness>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+    if (context == nullptr || awareness == nullptr) return -1;
+    return awareness(context(hwnd));
+}
+
+// Screen pixels per pixel of the eyes: their window is that many times 35 wide.
+int ScaleOf(HWND eyes) {
+    RECT r{};
+    GetWindowRect(eyes, &r);
+    const int n = (r.right - r.left) / 35;
+    return n > 0 ? n : 1;
+}
+
 HWND StartButton() {
     const HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
     return tray != nullptr ? GetWindow(tray, GW_CHILD) : nullptr;
@@ -134,7 +168,8 @@ WORD KeyNamed(const std::string& name) {
 POINT LeftEyeCentre(HWND eyes) {
     RECT r{};
     GetWindowRect(eyes, &r);
-    return {r.left + 8, r.top + 8};
+    const int n = ScaleOf(eyes);
+    return {r.left + 8 * n, r.top + 8 * n};
 }
 
 void PutRect(const char* key, HWND hwnd) {
@@ -233,6 +268,7 @@ int CmdEyes(DWORD timeoutMs) {
     Put("owner_exstyle=%08lx",
         owner != nullptr ? static_cast<unsigned long>(GetWindowLongW(owner, GWL_EXSTYLE)) : 0ul);
     Put("foreground_is_eyes=%d", GetForegroundWindow() == eyes ? 1 : 0);
+    Put("dpi_awareness=%d", DpiAwarenessOf(eyes));
     PutRegion(eyes);
     Put("taskbar_buttons=%d", VisibleTaskbarButtons());
     return 0;
@@ -257,6 +293,8 @@ int CmdControlWindow() {
     const bool button = WaitFor(5000, [before] { return VisibleTaskbarButtons() > before; });
     Put("control_button=%d", button ? 1 : 0);
     Put("control_foreground=%d", GetForegroundWindow() == hwnd ? 1 : 0);
+    PutRect("control_rect", hwnd);
+    Put("caption_metrics=%d %d", GetSystemMetrics(SM_CYFRAME), GetSystemMetrics(SM_CYCAPTION));
     SetTimer(nullptr, 0, 120000, nullptr);  // never outlive the test
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -560,6 +598,7 @@ int CmdDoubleClick() {
     RECT b{};
     GetWindowRect(button, &b);
     Put("button_centre=%ld %ld", b.left + (b.right - b.left) / 2, b.top + (b.bottom - b.top) / 2);
+    Put("button_rect=%ld %ld %ld %ld", b.left, b.top, b.right, b.bottom);
     const DWORD eyesPid = ProcessOf(eyes);
     const POINT c = LeftEyeCentre(eyes);
     MouseAt(c.x, c.y);
@@ -573,8 +612,16 @@ int CmdDoubleClick() {
         return HWND{};
     };
     const bool opened = WaitFor(5000, [&] { return shellMenu() != nullptr; });
-    POINT pt{};
-    GetCursorPos(&pt);
+    // Wine hears of the glide's last moves late under load: the place where the
+    // cursor came to rest, once two looks a moment apart agree.
+    POINT pt{}, before{-1, -1};
+    WaitFor(2000, [&] {
+        GetCursorPos(&pt);
+        const bool still = pt.x == before.x && pt.y == before.y;
+        if (!still) Sleep(80);
+        before = pt;
+        return still;
+    });
     Put("cursor=%ld %ld", pt.x, pt.y);
     Put("start_menu=%d", opened ? 1 : 0);
     if (opened) {
@@ -656,6 +703,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return 2;
     g_out = std::fopen(argv[1], "w");
     if (g_out == nullptr) return 2;
+    BeAwareOfDpi();
     const std::string cmd = argv[2];
     int rc = 2;
     auto arg = [&](int i, int def) { return argc > i ? std::atoi(argv[i]) : def; };

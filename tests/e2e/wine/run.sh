@@ -368,6 +368,107 @@ echo "     $out" | head -1
 probe quit3 menu up return
 wait_until 15 copy_ended "$third" || fail cleanup "the last copy did not quit"
 
+# --- At 192 dots per inch ---------------------------------------------------------
+# The prefix's DPI set to 192 (Wine reads LogPixels from the registry) and the
+# desktop started again to take it: the program, aware of each monitor's DPI by
+# its manifest, draws itself at scale 2, each pixel a 2x2 block of the screen's,
+# and reads the screen halved. POS holds screen pixels: 600 400 is the program's
+# (300, 200), shown at (600, 400) again.
+wineserver -k >/dev/null 2>&1
+wineserver -w
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Fonts' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+wine explorer /desktop=shell,1024x768 >"$work/explorer-192.log" 2>&1 &
+probe tray192 tray 30000 && [ "$(value tray192 tray)" = 1 ] || fail dpi-192 "Wine's desktop came back without a taskbar"
+
+# The half of a block: the program's pixel the screen pixel falls in, and back.
+units() { echo $(($1 >= 0 ? $1 / 2 : -((1 - $1) / 2))); }
+units_up() { echo $((($1 + 1) / 2)); }
+
+rm -f "$ini"
+"$work/ini_agree" write "$ini" GOACTIVE=0 'POS=600 400\n'
+start_copy
+scaled=$last_copy
+if ! probe eyes4 eyes 20000; then
+    fail dpi-192-window "no eyes window appeared"
+else
+    problems=
+    [ "$(value eyes4 rect)" = "600 400 670 434" ] || problems+=" rect $(value eyes4 rect)"
+    [ "$(value eyes4 client)" = "70 34" ] || problems+=" client size $(value eyes4 client)"
+    [ "$(value eyes4 dpi_awareness)" = 2 ] || problems+=" DPI awareness $(value eyes4 dpi_awareness), not per monitor"
+    if [ -z "$problems" ]; then pass dpi-192-window; else fail dpi-192-window "$problems"; fi
+fi
+# The shape and the pupils in 2x2 blocks: toward a far point, and inward between
+# the eyes from the middle of a block.
+for at in "500 300" "617 409"; do
+    probe pixels192 pixels $at 40
+    if out=$("$work/frame_ref" "$work/out/pixels192"); then
+        pass "dpi-192-pixels ($at)"
+    else
+        fail "dpi-192-pixels ($at)" "$(echo "$out" | head -3 | tr '\n' ' ')"
+    fi
+    echo "     $out" | head -1
+done
+probe aboutpicture192 window-picture "#32770" "Peepkin for Win95!" "$(winpath "$work/out/eyes-192.ppm")"
+
+# The glide ends on the centre of the Start button in the program's pixels.
+probe dbl192 double-click
+read -r bl bt br bb <<<"$(value dbl192 button_rect)"
+want=
+if [ -n "$bl" ]; then
+    ul=$(units "$bl") ut=$(units "$bt") ur=$(units_up "$br") ub=$(units_up "$bb")
+    want="$(((ul + (ur - ul) / 2) * 2)) $(((ut + (ub - ut) / 2) * 2))"
+fi
+problems=
+[ -n "$want" ] && [ "$(value dbl192 cursor)" = "$want" ] ||
+    problems+=" cursor at $(value dbl192 cursor), the button's centre at this scale $want"
+[ "$(value dbl192 start_menu)" = 1 ] || problems+=" the Start menu did not open"
+if [ -z "$problems" ]; then pass dpi-192-start-button; else fail dpi-192-start-button "$problems"; fi
+
+probe quit192 menu up return
+if ! wait_until 15 copy_ended "$scaled"; then
+    fail dpi-192-saved "still running after Quit"
+elif ! out=$(ini_read "POS=600 400" CALLBY=App); then
+    fail dpi-192-saved "$out"
+else
+    pass dpi-192-saved
+fi
+
+# The perch on another program's window, in the program's pixels: its rectangle
+# covered by whole blocks, the caption's metrics rounded up.
+rm -f "$ini"
+"$work/ini_agree" write "$ini" GOACTIVE=1 'POS=600 400\n'
+start_copy
+scaled=$last_copy
+probe eyes5 eyes 20000
+probe control192 control-window &
+control_pid=$!
+wait_until 15 grep -q '^caption_metrics=' "$work/out/control192"
+read -r cl ct cr cb <<<"$(value control192 control_rect)"
+read -r frame caption <<<"$(value control192 caption_metrics)"
+problems=
+if [ -z "$cl" ] || [ -z "$frame" ]; then
+    problems+=" the probe's window did not come up"
+else
+    ul=$(units "$cl") ut=$(units "$ct") ur=$(units_up "$cr") frame=$(units_up "$frame") caption=$(units_up "$caption")
+    px=$(((ul + (ur - ul - 35) / 2) * 2)) py=$(((ut + frame + (caption - 19) / 2) * 2))
+    perched() { probe eyes6 eyes 3000 && [ "$(value eyes6 rect)" = "$px $py $((px + 70)) $((py + 34))" ]; }
+    wait_until 10 perched || problems+=" the eyes are at $(value eyes6 rect), not at $px $py"
+fi
+if [ -z "$problems" ]; then pass dpi-192-perch; else fail dpi-192-perch "$problems"; fi
+probe close192 close-control
+wait "$control_pid" 2>/dev/null
+probe quit192b menu up return
+wait_until 15 copy_ended "$scaled" || fail cleanup "the scaled copy did not quit"
+
+# Back to 96 dots per inch for the cases that follow.
+wineserver -k >/dev/null 2>&1
+wineserver -w
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Fonts' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+
 # --- Two monitors side by side ------------------------------------------------------
 # Without its virtual desktop, on two Xinerama heads (1920x1080 and 1024x768 to
 # its right, on one screen that is their bounding box), Wine tells of both

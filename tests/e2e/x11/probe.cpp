@@ -180,6 +180,25 @@ CSurface ShutPicture(const CLook& look) {
     return s;
 }
 
+// How many screen pixels make one of the eyes' on each axis: the eyes are drawn
+// at a whole-number scale, so their window is that many times 35 wide.
+int ScaleOf(Window w) {
+    const Rect r = ClientRect(w);
+    return std::max(1, (r.r - r.l) / kEyesWidth);
+}
+
+// Each pixel of the picture as an n-by-n block.
+CSurface Blocks(const CSurface& s, int n) {
+    if (n == 1) return s;
+    CSurface out(s.Width() * n, s.Height() * n);
+    for (int y = 0; y < out.Height(); ++y)
+        for (int x = 0; x < out.Width(); ++x) out.SetPixel(x, y, s.Pixel(x / n, y / n));
+    return out;
+}
+
+// Rounds toward minus infinity, as the program's pixels are cut from the screen's.
+int FloorDiv(int a, int n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
+
 std::vector<XRectangle> ShapeRects(Window w, int kind) {
     int count = 0, ordering = 0;
     XRectangle* rects = XShapeGetRectangles(g_dpy, w, kind, &count, &ordering);
@@ -382,8 +401,20 @@ int main(int argc, char** argv) {
     if (cmd == "shape" && argc == 3) {
         // The two eyes: the corners and the gap between them are outside, the
         // eyes' centres and the filled bottom rows inside; input follows the drawing.
+        // At a scale every pixel of the shape is a whole block of the screen's.
         const Window w = Arg(argv[2]);
         const auto bounding = ShapeRects(w, ShapeBounding), input = ShapeRects(w, ShapeInput);
+        const int n = ScaleOf(w);
+        const auto inside = [&](const std::vector<XRectangle>& rects, int x, int y) {
+            bool all = true, any = false;
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    const bool in = InRects(rects, x * n + i, y * n + j);
+                    all = all && in;
+                    any = any || in;
+                }
+            return all ? 1 : any ? -1 : 0;  // -1: a block cut in two
+        };
         struct {
             int x, y;
             bool in;
@@ -392,21 +423,27 @@ int main(int argc, char** argv) {
                             {30, 15, true}, {0, 8, true},   {34, 8, true}};
         int failures = 0;
         for (const auto& p : points) {
-            if (InRects(bounding, p.x, p.y) != p.in || InRects(input, p.x, p.y) != p.in) {
+            if (inside(bounding, p.x, p.y) != p.in || inside(input, p.x, p.y) != p.in) {
                 std::fprintf(stderr, "shape: (%d, %d) should be %s (bounding %d, input %d)\n", p.x, p.y,
-                             p.in ? "inside" : "outside", InRects(bounding, p.x, p.y),
-                             InRects(input, p.x, p.y));
+                             p.in ? "inside" : "outside", inside(bounding, p.x, p.y),
+                             inside(input, p.x, p.y));
                 ++failures;
             }
         }
-        int pixels = 0;
+        int pixels = 0, cut = 0;
         for (int y = 0; y < kEyesHeight; ++y)
-            for (int x = 0; x < kEyesWidth; ++x)
-                if (InRects(bounding, x, y) != InRects(input, x, y)) ++pixels;
+            for (int x = 0; x < kEyesWidth; ++x) {
+                if (inside(bounding, x, y) != inside(input, x, y)) ++pixels;
+                if (inside(bounding, x, y) < 0) ++cut;
+            }
         if (pixels > 0)
             std::fprintf(stderr, "shape: %d pixels differ between bounding and input\n", pixels), ++failures;
-        if (bounding.empty() || InRects(bounding, kEyesWidth, 8) || InRects(bounding, 8, kEyesHeight)) {
-            std::fprintf(stderr, "shape: bounding region missing or larger than 35x17\n");
+        if (cut > 0)
+            std::fprintf(stderr, "shape: %d blocks of %dx%d are cut in two\n", cut, n, n), ++failures;
+        if (bounding.empty() || InRects(bounding, kEyesWidth * n, 8 * n) ||
+            InRects(bounding, 8 * n, kEyesHeight * n)) {
+            std::fprintf(stderr, "shape: bounding region missing or larger than %dx%d\n", kEyesWidth * n,
+                         kEyesHeight * n);
             ++failures;
         }
         return failures == 0 ? 0 : 1;
@@ -424,8 +461,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if ((cmd == "open" || cmd == "shut") && (argc == 5 || argc == 6)) {
-        // open: the open eyes looking at the cursor; shut: the closed lids.
+        // open: the open eyes looking at the cursor; shut: the closed lids; at a
+        // scale, each pixel of them a block. ROWS counts the eyes' own rows.
         const Window w = Arg(argv[2]);
+        const int n = ScaleOf(w);
         const CLook& look = *LookNamed(argv[3]);
         CSurface seen, want;
         int diff = -1;
@@ -436,12 +475,12 @@ int main(int argc, char** argv) {
                     int mx = 0, my = 0;
                     Pointer(mx, my);
                     const Rect r = ClientRect(w);
-                    want = OpenPicture(look, mx - r.l, my - r.t);
+                    want = Blocks(OpenPicture(look, FloorDiv(mx - r.l, n), FloorDiv(my - r.t, n)), n);
                 } else {
-                    want = ShutPicture(look);
+                    want = Blocks(ShutPicture(look), n);
                 }
                 if (!ReadPicture(w, seen)) return false;
-                diff = Differences(w, seen, want, argc == 6 ? std::atoi(argv[5]) : want.Height());
+                diff = Differences(w, seen, want, argc == 6 ? std::atoi(argv[5]) * n : want.Height());
                 return diff == 0;
             },
             3);

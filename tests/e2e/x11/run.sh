@@ -610,6 +610,61 @@ case_no_window_manager() {
   stop_eyes
 }
 
+# At a display scale of 2, asked for by PEEPKIN_SCALE or by the desktop's Xft.dpi
+# of 192: each pixel of the eyes is a block of 2x2 screen pixels, and what the
+# program reads of the screen is halved. POS holds screen pixels: 600 400 is the
+# program's (300, 200), shown at (600, 400) again.
+SCALED_INI="[PEEPKIN]\nGOACTIVE=0\nPOS=600 400\n"
+
+scaled_cases() {  # scaled_cases HOW
+  local how=$1
+  start_eyes "$SCALED_INI" || { check "$how: eyes window appears" false; return; }
+  check "$how: the eyes window is 70x34 at the saved place" equals "$("$PROBE" geometry "$EYES")" "600 400 70 34"
+  check "$how: the shape is the eyes' in 2x2 blocks (drawing and input)" "$PROBE" shape "$EYES"
+  # Inward between the eyes, on the left eye's centre, within the first block,
+  # one screen pixel on (the same block of the program's), and the screen's corners.
+  local places=("617 408" "616 416" "601 401" "602 401" "700 420" "0 0" "1023 767")
+  for p in "${places[@]}"; do
+    xdotool mousemove $p
+    check "$how: pupils look at ($p), each pixel a 2x2 block" "$PROBE" open "$EYES" PinkSnow 3000
+  done
+  xdotool mousemove 640 450
+  check "$how: the eyes blink in 2x2 blocks" "$PROBE" shut "$EYES" PinkSnow 6000
+  stop_eyes
+  check "$how: the place is saved in screen pixels" ini_has "POS=600 400"
+
+  # The perch in the program's pixels: the frame's rectangle covered, its sides
+  # rounded up to whole blocks; the eyes' place then doubled.
+  start_eyes "[PEEPKIN]\nGOACTIVE=1\nPOS=600 400\n" || { check "$how: eyes window appears" false; return; }
+  start_logo 300x200+301+201
+  local fl ft fr fb el er et eb ul ut ur side
+  read -r fl ft fr fb < <("$PROBE" frame "$LOGO")
+  read -r el er et eb < <("$PROBE" extents "$LOGO")
+  ul=$((fl / 2)) ut=$((ft / 2)) ur=$(((fr + 1) / 2)) el=$(((el + 1) / 2)) et=$(((et + 1) / 2))
+  local px=$(((ul + (ur - ul - 35) / 2) * 2)) py=$(((ut + el + (et - el - 19) / 2) * 2))
+  check "$how: the eyes sit on the active window's title bar" "$PROBE" wait-pos "$EYES" "$px" "$py" 3000
+  check "$how: ... over the whole title bar" test $((py + 34)) -gt $((ft + et)) -a "$py" -lt "$ft"
+  stop_logo
+  stop_eyes
+
+  start_eyes "$SCALED_INI" || { check "$how: eyes window appears" false; return; }
+  rm -f "$START_MARK"
+  read -r fl ft fr fb < <("$PROBE" frame "$DOCK")
+  side=$((fb - ft))
+  xdotool mousemove 620 410 click --repeat 2 --delay 80 1
+  check "$how: a double-click presses the panel's first button" wait_until 5 test -e "$START_MARK"
+  check "$how: the cursor glided onto the button" equals "$("$PROBE" mouse)" "$((fl + side / 2)) $((ft + side / 2))"
+  stop_eyes
+}
+
+case_scale_variable() { PEEPKIN_SCALE=2 scaled_cases "PEEPKIN_SCALE=2"; }
+
+case_scale_dpi() {
+  echo 'Xft.dpi: 192' | xrdb -merge
+  scaled_cases "Xft.dpi 192"
+  xrdb -remove
+}
+
 # Last: it takes the X server away.
 case_server_gone() {
   start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=222 111\n" || { check "eyes window appears" false; return; }
@@ -733,7 +788,7 @@ case_heads_start_button() {
 # monitors side by side, the cases of several monitors.
 cases=(window saved_over_panel pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch about about_frame
        tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy argument sigterm session_manager
-       no_display no_window_manager screen_shrinks)
+       no_display no_window_manager scale_variable scale_dpi screen_shrinks)
 metacity_cases=(window pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch about about_frame
                 tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy sigterm session_manager)
 heads_cases=(heads_saved_place heads_creep heads_about heads_tasklist heads_start_button)
