@@ -20,7 +20,7 @@ target_link_libraries(peepkin_fltk INTERFACE ${FLTK_LDFLAGS} ${X11_LIBRARIES})
 
 add_executable(peepkin ${PEEPKIN_X11_SOURCES})
 peepkin_include_only(peepkin platform/framework platform/posix platform/x11)
-target_link_libraries(peepkin PRIVATE peepkin_program peepkin_posix peepkin_fltk ${X11_Xext_LIB} ${X11_Xtst_LIB}
+target_link_libraries(peepkin PRIVATE peepkin_program peepkin_posix peepkin_fltk ${X11_Xext_LIB} ${X11_Xtst_LIB} X11-xcb xcb
                       ${X11_SM_LIB} ${X11_ICE_LIB} Threads::Threads)
 
 file(GLOB PEEPKIN_TASKLIST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/peepkin-tasklist/*.cpp)

@@ -67,7 +67,11 @@ UINT VirtualKey(int flKey) {
 CX11Desktop* TheX11Desktop() { return s_desktop; }
 
 CX11Desktop::CX11Desktop(Display* dpy)
-    : m_dpy(dpy), m_root(DefaultRootWindow(dpy)), m_atoms(dpy), m_props(dpy, m_atoms) {
+    : m_dpy(dpy),
+      m_root(DefaultRootWindow(dpy)),
+      m_atoms(dpy),
+      m_props(dpy, m_atoms),
+      m_mirror(dpy, m_atoms, [this](Window w) { return IsOurs(w); }) {
     s_desktop = this;
     InstallQuietErrorHandler();
     // A font with Japanese glyphs for every text we draw: menus, boxes.
@@ -270,6 +274,7 @@ void CX11Desktop::RaiseTopMost() {
 }
 
 void CX11Desktop::OnXEvent(const XEvent& ev) {
+    m_mirror.OnXEvent(ev);
     if (ev.type == PropertyNotify && ev.xproperty.window == m_root &&
         (ev.xproperty.atom == m_atoms.netSupportingWmCheck || ev.xproperty.atom == m_atoms.netSupported)) {
         WatchStacking();
@@ -287,7 +292,7 @@ void CX11Desktop::OnXEvent(const XEvent& ev) {
     }
     if (ev.type == PropertyNotify && ev.xproperty.window == m_root &&
         ev.xproperty.atom == m_atoms.netActiveWindow) {
-        const Window active = m_props.WindowProp(m_root, m_atoms.netActiveWindow);
+        const Window active = m_mirror.Active();
         const HWND h = HandleOf(active);
         // Right after a press activated one of ours, a notice of another window is
         // older news than the press: the window manager has yet to catch up.

@@ -12,6 +12,7 @@
 #include "platform/framework/queue.h"
 #include "platform/framework/region.h"
 #include "platform/framework/surface.h"
+#include "platform/x11/windowmirror.h"
 #include "platform/x11/xprops.h"
 
 class CFlOwnWindow;
@@ -144,9 +145,9 @@ private:
     void SendToTopLevels(UINT message, WPARAM wParam);
 
     // Shell stand-ins
-    Window Taskbar() const;
-    Window DesktopTypeWindow() const;
-    Window TaskListWindow() const;
+    Window Taskbar();
+    Window DesktopTypeWindow();
+    Window TaskListWindow();
     CRect StartButtonRect() const;
     void ClickStartButton();
     bool CloseOtherWindow(Window w, uint32_t timeoutMs);
@@ -155,6 +156,7 @@ private:
     Window m_root;
     CAtoms m_atoms;
     CXProps m_props;
+    CWindowMirror m_mirror;  // other programs' windows, as the server's notices tell
 
     std::map<HWND, std::unique_ptr<COwnWindow>> m_windows;
     std::vector<HWND> m_order;  // own windows in the order they were made
@@ -172,7 +174,7 @@ private:
 
     long m_rootEvents = 0;               // what we listen to on the root window
     bool m_bKeepAboveOurselves = false;  // no window manager keeps the topmost windows above
-    mutable Window m_taskbar = None;     // the dock whose start end is the Start button
+    Window m_taskbar = None;             // the dock whose start end is the Start button
     mutable std::optional<CFrameExtents> m_decoration;
     int m_nNested = 0;          // FLTK's own modal loops (menus, message boxes) now running
     int m_nTakenSinceLook = 0;  // messages taken since the connection was last read
