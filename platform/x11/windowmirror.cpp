@@ -89,8 +89,6 @@ CWindowMirror::CWindowMirror(Display* dpy, const CAtoms& atoms, std::function<bo
       m_wmClass(XA_WM_CLASS),
       m_wmTransientFor(XA_WM_TRANSIENT_FOR) {}
 
-uint64_t CWindowMirror::Requests() const { return NextRequest(m_dpy) - 1; }
-
 // --- Notices ----------------------------------------------------------------------
 
 void CWindowMirror::OnXEvent(const XEvent& ev) {

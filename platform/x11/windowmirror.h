@@ -65,8 +65,6 @@ public:
     Window ListedDock();
     Window ListedDesktop();
     bool HasClientList();
-    // Requests sent on the connection so far.
-    uint64_t Requests() const;
 
 private:
     void Refresh(const std::vector<Window>& windows, uint32_t parts);

@@ -5,6 +5,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
 #include <FL/x.H>
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -37,6 +38,8 @@ constexpr WPARAM MK_RBUTTON = 0x0002;
 // The longest wait in one go when no timer is due: signals and the session wake
 // the loop through descriptors, so this only bounds a lost wake-up.
 constexpr double kIdleWaitSeconds = 1.0;
+
+constexpr uint64_t kRequestLogPeriodMs = 1000;
 
 int HandleUnclaimedEvent(int) {
     if (s_desktop != nullptr && fl_xevent != nullptr) s_desktop->OnXEvent(*fl_xevent);
@@ -83,6 +86,7 @@ CX11Desktop::CX11Desktop(Display* dpy)
     m_rootEvents = attrs.your_event_mask | PropertyChangeMask;
     WatchStacking();
     WatchSession();
+    OpenRequestLog();
 }
 
 CX11Desktop::~CX11Desktop() {
@@ -151,6 +155,24 @@ void CX11Desktop::CheckEvents() {
 void CX11Desktop::WaitForEvents(int32_t timeoutMs) {
     Fl::wait(timeoutMs < 0 ? kIdleWaitSeconds : timeoutMs / 1000.0);
     m_nTakenSinceLook = 1;  // the message this wait brings
+    if (m_requestLog >= 0) LogRequests();
+}
+
+// For the benchmark: the requests sent so far and when, rewritten once a second
+// in the file PEEPKIN_REQUEST_LOG names.
+void CX11Desktop::OpenRequestLog() {
+    const char* path = std::getenv("PEEPKIN_REQUEST_LOG");
+    if (path != nullptr && *path != '\0') m_requestLog = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+void CX11Desktop::LogRequests() {
+    const uint64_t now = Milliseconds();
+    if (now - m_lastRequestLogMs < kRequestLogPeriodMs) return;
+    m_lastRequestLogMs = now;
+    char line[64];
+    const int n = std::snprintf(line, sizeof line, "%20llu %20llu\n", static_cast<unsigned long long>(now),
+                                static_cast<unsigned long long>(NextRequest(m_dpy) - 1));
+    if (n > 0 && pwrite(m_requestLog, line, static_cast<size_t>(n), 0) != n) m_requestLog = -1;
 }
 
 // In FLTK's own modal loops the nested pump takes posted messages too.

@@ -143,6 +143,8 @@ private:
     static void KeepBoxAbove(void* self);
 
     void SendToTopLevels(UINT message, WPARAM wParam);
+    void OpenRequestLog();
+    void LogRequests();
 
     // Shell stand-ins
     Window Taskbar();
@@ -179,6 +181,8 @@ private:
     int m_nNested = 0;          // FLTK's own modal loops (menus, message boxes) now running
     int m_nTakenSinceLook = 0;  // messages taken since the connection was last read
     bool m_bPumping = false;
+    int m_requestLog = -1;  // the benchmark's count of requests, or -1
+    uint64_t m_lastRequestLogMs = 0;
 };
 
 // The desktop of this process, for the signal, I/O-error and session callbacks.
