@@ -32,10 +32,11 @@ constexpr long kStaticGravity = 10;
 constexpr long kMoveResizeAll = (1 << 8) | (1 << 9) | (1 << 10) | (1 << 11);
 constexpr long kSourcePager = 2;
 
-// Every top-level window and each frame's children, all requests of a level
-// sent before any reply is read: docks are not always in the window manager's
-// client list. Gives the topmost of the type asked.
-Window TopLevelOfType(xcb_connection_t* conn, Window root, Atom typeProperty, Atom type) {
+// The topmost of the root's children, and with withinFrames each one's children
+// too, of the type asked; all requests of a level are sent before any reply is
+// read. A panel that no window manager took on is a child of the root; a managed
+// window is a frame's child.
+Window TopLevelOfType(xcb_connection_t* conn, Window root, Atom typeProperty, Atom type, bool withinFrames) {
     auto tree = [conn](Window w) {
         std::vector<Window> children;
         xcb_query_tree_reply_t* r = xcb_query_tree_reply(conn, xcb_query_tree(conn, w), nullptr);
@@ -47,10 +48,11 @@ Window TopLevelOfType(xcb_connection_t* conn, Window root, Atom typeProperty, At
     };
     const std::vector<Window> top = tree(root);
     std::vector<xcb_query_tree_cookie_t> inner;
-    for (Window w : top) inner.push_back(xcb_query_tree(conn, w));
+    if (withinFrames)
+        for (Window w : top) inner.push_back(xcb_query_tree(conn, w));
     std::vector<Window> order;  // topmost first
     std::vector<std::vector<Window>> below(top.size());
-    for (size_t i = 0; i < top.size(); ++i) {
+    for (size_t i = 0; i < inner.size(); ++i) {
         if (xcb_query_tree_reply_t* r = xcb_query_tree_reply(conn, inner[i], nullptr)) {
             const xcb_window_t* c = xcb_query_tree_children(r);
             below[i].assign(c, c + xcb_query_tree_children_length(r));
@@ -80,20 +82,23 @@ Window TopLevelOfType(xcb_connection_t* conn, Window root, Atom typeProperty, At
 
 // --- Shell stand-ins --------------------------------------------------------------
 
-// The window manager lists the dock and the desktop as clients; without a list
-// (or a dock on it) the windows themselves are searched.
+// The window manager lists the windows it manages, the dock and the desktop
+// among them; the others are searched among the windows it left alone, or among
+// all when there is no list.
 Window CX11Desktop::Taskbar() {
     Window w = m_mirror.ListedDock();
     if (w == None)
-        w = TopLevelOfType(XGetXCBConnection(m_dpy), m_root, m_atoms.netWmWindowType, m_atoms.netTypeDock);
+        w = TopLevelOfType(XGetXCBConnection(m_dpy), m_root, m_atoms.netWmWindowType, m_atoms.netTypeDock,
+                           !m_mirror.HasClientList());
     if (w != None) m_taskbar = w;
     return w;
 }
 
 Window CX11Desktop::DesktopTypeWindow() {
     const Window w = m_mirror.ListedDesktop();
-    if (w != None || m_mirror.HasClientList()) return w;
-    return TopLevelOfType(XGetXCBConnection(m_dpy), m_root, m_atoms.netWmWindowType, m_atoms.netTypeDesktop);
+    if (w != None) return w;
+    return TopLevelOfType(XGetXCBConnection(m_dpy), m_root, m_atoms.netWmWindowType, m_atoms.netTypeDesktop,
+                          !m_mirror.HasClientList());
 }
 
 Window CX11Desktop::TaskListWindow() { return m_mirror.ListedWithClass(kTaskListWindowClass); }
