@@ -101,7 +101,10 @@ Window CX11Desktop::DesktopTypeWindow() {
                           !m_mirror.HasClientList());
 }
 
-Window CX11Desktop::TaskListWindow() { return m_mirror.ListedWithClass(kTaskListWindowClass); }
+Window CX11Desktop::TaskListWindow() {
+    static const std::string s_taskListClass = kTaskListWindowClass;
+    return m_mirror.ListedWithClass(s_taskListClass);
+}
 
 // The square at the taskbar's start end: the left end of a horizontal panel, the
 // top of a vertical one.

@@ -196,12 +196,12 @@ Window CWindowMirror::Active() {
 
 const CMirroredWindow& CWindowMirror::Get(Window w, uint32_t parts) {
     CMirroredWindow& m = m_windows[w];
-    if (w == None || m_isOurs(w)) {
-        m.bGone = w == None;
+    if (w == None) {
+        m.bGone = true;
         m.stale = 0;
-        return m;
     }
-    if (!m.bGone && (m.stale & parts) != 0) Refresh({w}, parts);
+    // Our own windows are never read here: the toolkit selects their events.
+    if (!m.bGone && (m.stale & parts) != 0 && !m_isOurs(w)) Refresh({w}, parts);
     return m;
 }
 
@@ -210,10 +210,12 @@ bool CWindowMirror::HasClientList() {
     return m_bHasList;
 }
 
-Window CWindowMirror::ListedWithClass(const char* name) {
+Window CWindowMirror::ListedWithClass(const std::string& name) {
     RefreshClientList();
-    std::vector<Window> found;
     auto [first, last] = m_byClass.equal_range(name);
+    if (first == last) return None;
+    // Both halves of one window's WM_CLASS may name it.
+    std::vector<Window> found;
     for (auto it = first; it != last; ++it)
         if (std::find(found.begin(), found.end(), it->second) == found.end()) found.push_back(it->second);
     return TopmostOf(found);

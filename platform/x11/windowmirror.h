@@ -60,7 +60,7 @@ public:
     // The window, current in every part asked (a gone one has bGone).
     const CMirroredWindow& Get(Window w, uint32_t parts = kAll);
     // The listed client whose WM_CLASS names `name` in either half, topmost first.
-    Window ListedWithClass(const char* name);
+    Window ListedWithClass(const std::string& name);
     // The topmost listed client of a type.
     Window ListedDock();
     Window ListedDesktop();

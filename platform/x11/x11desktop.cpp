@@ -6,6 +6,7 @@
 #include <FL/fl_ask.H>
 #include <FL/x.H>
 #include <fcntl.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "platform/x11/session.h"
 #include "platform/x11/singlecopy.h"
 #include "platform/x11/userfiles.h"
+#include "platform/x11/xflush.h"
 
 namespace {
 
@@ -152,10 +154,32 @@ void CX11Desktop::CheckEvents() {
     ++m_nTakenSinceLook;
 }
 
+// A tick with nothing to read is the common case: the connections are watched
+// here, and the toolkit's loop runs only when one of them has input, when it has
+// events already read or drawing to do, or when one of its own timeouts is due.
 void CX11Desktop::WaitForEvents(int32_t timeoutMs) {
-    Fl::wait(timeoutMs < 0 ? kIdleWaitSeconds : timeoutMs / 1000.0);
+    if (ToolkitHasWork()) {
+        Fl::wait(timeoutMs < 0 ? kIdleWaitSeconds : timeoutMs / 1000.0);
+    } else {
+        FlushPending(m_dpy);
+        if (WaitForInput(timeoutMs < 0 ? static_cast<int>(kIdleWaitSeconds * 1000) : timeoutMs)) Fl::check();
+    }
     m_nTakenSinceLook = 1;  // the message this wait brings
     if (m_requestLog >= 0) LogRequests();
+}
+
+bool CX11Desktop::ToolkitHasWork() const {
+    if (m_nNested > 0 || XQLength(m_dpy) > 0 || Fl::damage() != 0) return true;
+    for (const auto& [h, w] : m_windows)
+        if (w->fl && w->fl->CheckPending()) return true;
+    return false;
+}
+
+bool CX11Desktop::WaitForInput(int timeoutMs) {
+    m_pollFds.clear();
+    m_pollFds.push_back({ConnectionNumber(m_dpy), POLLIN, 0});
+    for (int fd : SessionDescriptors()) m_pollFds.push_back({fd, POLLIN, 0});
+    return poll(m_pollFds.data(), m_pollFds.size(), timeoutMs) > 0;
 }
 
 // For the benchmark: the requests sent so far and when, rewritten once a second

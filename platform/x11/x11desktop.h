@@ -3,6 +3,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <map>
 #include <memory>
@@ -143,6 +144,8 @@ private:
     static void KeepBoxAbove(void* self);
 
     void SendToTopLevels(UINT message, WPARAM wParam);
+    bool ToolkitHasWork() const;
+    bool WaitForInput(int timeoutMs);  // true when a connection has input
     void OpenRequestLog();
     void LogRequests();
 
@@ -181,6 +184,7 @@ private:
     int m_nNested = 0;          // FLTK's own modal loops (menus, message boxes) now running
     int m_nTakenSinceLook = 0;  // messages taken since the connection was last read
     bool m_bPumping = false;
+    std::vector<pollfd> m_pollFds;
     int m_requestLog = -1;  // the benchmark's count of requests, or -1
     uint64_t m_lastRequestLogMs = 0;
 };
