@@ -238,10 +238,13 @@ static _Noreturn void Windows(Display* dpy, int count) {
     const unsigned long before = ListedClients(dpy);
     const Window root = DefaultRootWindow(dpy);
     Window first = None;
+    Window* windows = calloc((size_t)count + 1, sizeof(Window));
+    if (windows == NULL) exit(1);
     for (int i = 0; i < count; ++i) {
         /* Spread over the screen's upper part, away from the eyes and the cursor's circle. */
         const int x = (i * 37) % 700, y = (i * 23) % 150;
         const Window w = XCreateSimpleWindow(dpy, root, x, y, 160 + i % 40, 90 + i % 30, 0, 0, 0xC0C0C0);
+        windows[i] = w;
         char title[64];
         snprintf(title, sizeof title, "busy window %d", i);
         XStoreName(dpy, w, title);
@@ -258,7 +261,16 @@ static _Noreturn void Windows(Display* dpy, int count) {
         XMapWindow(dpy, w);
     }
     XFlush(dpy);
-    while (ListedClients(dpy) < before + (unsigned long)count) SleepUntil(NowNs() + 10 * 1000000);
+    /* Listed by the window manager, or at least all on the screen (a manager still
+     * starting up may leave some to themselves). */
+    for (const int64_t deadline = NowNs() + 10000 * 1000000LL;
+         ListedClients(dpy) < before + (unsigned long)count && NowNs() < deadline;)
+        SleepUntil(NowNs() + 10 * 1000000);
+    for (int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        while (XGetWindowAttributes(dpy, windows[i], &a) && a.map_state != IsViewable)
+            SleepUntil(NowNs() + 10 * 1000000);
+    }
     printf("ready\n");
     fflush(stdout);
     for (;;) {

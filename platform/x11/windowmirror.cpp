@@ -127,9 +127,10 @@ void CWindowMirror::OnXEvent(const XEvent& ev) {
 
 void CWindowMirror::MarkStale(Window subject, uint32_t parts) {
     if (auto it = m_windows.find(subject); it != m_windows.end() && !it->second.bGone) {
-        it->second.stale |= parts;
         // The index answers from the type and class; they are read again before it does.
-        if (it->second.bListed && (parts & (kType | kClass))) m_pendingListed.push_back(subject);
+        if (it->second.bListed && (parts & ~it->second.stale & (kType | kClass)))
+            m_pendingListed.push_back(subject);
+        it->second.stale |= parts;
     }
     // A frame that moves, maps or changes parents moves, shows or hides its client.
     if (auto it = m_framed.find(subject); it != m_framed.end()) {
@@ -140,20 +141,26 @@ void CWindowMirror::MarkStale(Window subject, uint32_t parts) {
     }
 }
 
+// A destroyed window is forgotten, unless a question may still name it (it is
+// listed, or the active one): then it stays, known to be gone.
 void CWindowMirror::Forget(Window w) {
     if (auto it = m_windows.find(w); it != m_windows.end()) {
-        CMirroredWindow& m = it->second;
-        Index(w, m, false);
-        for (Window a : m.ancestors)
-            if (auto f = m_framed.find(a); f != m_framed.end()) f->second.erase(w);
-        const bool listed = m.bListed;
-        m = CMirroredWindow{};
-        m.bGone = true;
-        m.bListed = listed;
-        m.stale = 0;
+        MarkGone(w, it->second);
+        if (!it->second.bListed && w != m_active) m_windows.erase(it);
     }
     MarkStale(w, kAncestors);
     m_framed.erase(w);
+}
+
+void CWindowMirror::MarkGone(Window w, CMirroredWindow& m) {
+    if (m.bListed) Index(w, m, false);
+    for (Window a : m.ancestors)
+        if (auto f = m_framed.find(a); f != m_framed.end()) f->second.erase(w);
+    const bool listed = m.bListed;
+    m = CMirroredWindow{};
+    m.bGone = true;
+    m.bListed = listed;
+    m.stale = 0;
 }
 
 void CWindowMirror::Index(Window w, const CMirroredWindow& m, bool add) {
@@ -270,6 +277,7 @@ void CWindowMirror::RefreshClientList() {
             if (it == m_windows.end()) continue;
             Index(w, it->second, false);
             it->second.bListed = false;
+            if (it->second.bGone && w != m_active) m_windows.erase(it);
         }
         for (Window w : list) {
             CMirroredWindow& m = m_windows[w];
@@ -434,11 +442,7 @@ void CWindowMirror::Refresh(const std::vector<Window>& windows, uint32_t parts) 
             m.bIconic = !v.empty() && v[0] == IconicState;
         }
         m.stale &= ~a.need;
-        if (gone) {
-            const bool listed = m.bListed;
-            Forget(a.w);
-            m_windows[a.w].bListed = listed;
-        }
+        if (gone) MarkGone(a.w, m);
     }
     XEventsQueued(m_dpy, QueuedAfterReading);  // what came with the replies goes to the queue
 }

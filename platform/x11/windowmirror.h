@@ -73,6 +73,7 @@ private:
     std::vector<Window> ListedWhere(bool (*test)(const CMirroredWindow&));
     void MarkStale(Window subject, uint32_t parts);
     void Forget(Window w);
+    void MarkGone(Window w, CMirroredWindow& m);
     void Index(Window w, const CMirroredWindow& m, bool add);
 
     Display* m_dpy;
