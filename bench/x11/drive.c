@@ -261,15 +261,25 @@ static _Noreturn void Windows(Display* dpy, int count) {
         XMapWindow(dpy, w);
     }
     XFlush(dpy);
-    /* Listed by the window manager, or at least all on the screen (a manager still
-     * starting up may leave some to themselves). */
-    for (const int64_t deadline = NowNs() + 10000 * 1000000LL;
-         ListedClients(dpy) < before + (unsigned long)count && NowNs() < deadline;)
-        SleepUntil(NowNs() + 10 * 1000000);
-    for (int i = 0; i < count; ++i) {
-        XWindowAttributes a;
-        while (XGetWindowAttributes(dpy, windows[i], &a) && a.map_state != IsViewable)
-            SleepUntil(NowNs() + 10 * 1000000);
+    /* Every one on the screen and listed by the window manager. A manager that is
+     * still starting up may miss a map request: it is asked again. */
+    for (const int64_t deadline = NowNs() + 30000 * 1000000LL;;) {
+        int shown = 0;
+        for (int i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(dpy, windows[i], &a) && a.map_state == IsViewable) ++shown;
+        }
+        if (shown == count && ListedClients(dpy) >= before + (unsigned long)count) break;
+        if (NowNs() > deadline) {
+            fprintf(stderr, "drive: %d of %d windows on the screen\n", shown, count);
+            exit(1);
+        }
+        SleepUntil(NowNs() + 200 * 1000000);
+        for (int i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(dpy, windows[i], &a) && a.map_state == IsUnmapped) XMapWindow(dpy, windows[i]);
+        }
+        XFlush(dpy);
     }
     printf("ready\n");
     fflush(stdout);

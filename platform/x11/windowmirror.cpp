@@ -182,7 +182,24 @@ void CWindowMirror::Index(Window w, const CMirroredWindow& m, bool add) {
 
 // --- Questions --------------------------------------------------------------------
 
+// Notices that came in with a reply this tick (the pointer's, say) wait in
+// Xlib's queue for the toolkit; the mirror reads them there first, so that it
+// answers as the server would now. They are read once more when dispatched,
+// which marks again what they touch: at most one more read.
+void CWindowMirror::CatchUp() {
+    if (XQLength(m_dpy) == 0) return;
+    XEvent ev;
+    XCheckIfEvent(
+        m_dpy, &ev,
+        [](Display*, XEvent* e, XPointer self) -> Bool {
+            reinterpret_cast<CWindowMirror*>(self)->OnXEvent(*e);
+            return False;
+        },
+        reinterpret_cast<XPointer>(this));
+}
+
 Window CWindowMirror::Active() {
+    CatchUp();
     if (m_bActiveStale) {
         m_bActiveStale = false;
         bool gone = false;

@@ -56,6 +56,7 @@ public:
     // A notice from the X server; the root must report property changes.
     void OnXEvent(const XEvent& ev);
 
+    // The active window, after the notices already at hand.
     Window Active();
     // The window, current in every part asked (a gone one has bGone).
     const CMirroredWindow& Get(Window w, uint32_t parts = kAll);
@@ -67,6 +68,7 @@ public:
     bool HasClientList();
 
 private:
+    void CatchUp();
     void Refresh(const std::vector<Window>& windows, uint32_t parts);
     void RefreshClientList();
     Window TopmostOf(const std::vector<Window>& candidates);

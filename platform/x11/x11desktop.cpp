@@ -186,7 +186,8 @@ bool CX11Desktop::WaitForInput(int timeoutMs) {
 // in the file PEEPKIN_REQUEST_LOG names.
 void CX11Desktop::OpenRequestLog() {
     const char* path = std::getenv("PEEPKIN_REQUEST_LOG");
-    if (path != nullptr && *path != '\0') m_requestLog = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (path != nullptr && *path != '\0')
+        m_requestLog = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
 void CX11Desktop::LogRequests() {
