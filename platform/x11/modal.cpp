@@ -88,8 +88,7 @@ const Fl_Menu_Item* WriteRows(FILE* f, const Fl_Menu_Item* row, int depth) {
         std::fputc('"', f);
         if (type == kCheckedRow || (flags & FL_MENU_VALUE)) std::fputs(" checked", f);
         if (flags & FL_MENU_INACTIVE) std::fputs(" grayed", f);
-        if (type != kCheckedRow && type != kUncheckedRow && !(flags & FL_MENU_TOGGLE))
-            std::fputs(" nocolumn", f);
+        if (type != kCheckedRow && type != kUncheckedRow && !(flags & FL_MENU_TOGGLE)) std::fputs(" nocolumn", f);
         std::fputc('\n', f);
         if (popup) row = WriteRows(f, row + 1, depth + 1);
         if (flags & FL_MENU_DIVIDER) std::fprintf(f, "%*sseparator\n", depth * 2, "");
