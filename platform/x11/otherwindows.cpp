@@ -32,11 +32,11 @@ constexpr long kStaticGravity = 10;
 constexpr long kMoveResizeAll = (1 << 8) | (1 << 9) | (1 << 10) | (1 << 11);
 constexpr long kSourcePager = 2;
 
-// The topmost of the root's children, and with withinFrames each one's children
-// too, of the type asked; all requests of a level are sent before any reply is
-// read. A panel that no window manager took on is a child of the root; a managed
-// window is a frame's child.
-Window TopLevelOfType(xcb_connection_t* conn, Window root, Atom typeProperty, Atom type, bool withinFrames) {
+// The topmost dock and desktop among the root's children, and with withinFrames
+// among each one's children too; all requests of a level are sent before any
+// reply is read. A panel that no window manager took on is a child of the
+// root; a managed window is a frame's child.
+CShellWindows UnlistedShellWindows(xcb_connection_t* conn, Window root, const CAtoms& atoms, bool withinFrames) {
     auto tree = [conn](Window w) {
         std::vector<Window> children;
         xcb_query_tree_reply_t* r = xcb_query_tree_reply(conn, xcb_query_tree(conn, w), nullptr);
@@ -64,15 +64,18 @@ Window TopLevelOfType(xcb_connection_t* conn, Window root, Atom typeProperty, At
         order.insert(order.end(), below[i].rbegin(), below[i].rend());
     }
     std::vector<xcb_get_property_cookie_t> types;
-    for (Window w : order) types.push_back(xcb_get_property(conn, 0, w, typeProperty, XA_ATOM, 0, 64));
-    Window found = None;
+    for (Window w : order) types.push_back(xcb_get_property(conn, 0, w, atoms.netWmWindowType, XA_ATOM, 0, 64));
+    CShellWindows found;
     for (size_t i = 0; i < order.size(); ++i) {
         xcb_get_property_reply_t* r = xcb_get_property_reply(conn, types[i], nullptr);
         if (r == nullptr) continue;
         const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
-        if (found == None && r->format == 32 && r->type == XA_ATOM)
-            for (int k = 0; k < xcb_get_property_value_length(r) / 4; ++k)
-                if (v[k] == type) found = order[i];
+        if (r->format == 32 && r->type == XA_ATOM) {
+            for (int k = 0; k < xcb_get_property_value_length(r) / 4; ++k) {
+                if (v[k] == atoms.netTypeDock && found.dock == None) found.dock = order[i];
+                if (v[k] == atoms.netTypeDesktop && found.desktop == None) found.desktop = order[i];
+            }
+        }
         std::free(r);
     }
     return found;
@@ -84,21 +87,27 @@ Window TopLevelOfType(xcb_connection_t* conn, Window root, Atom typeProperty, At
 
 // The window manager lists the windows it manages, the dock and the desktop
 // among them; the others are searched among the windows it left alone, or among
-// all when there is no list.
+// all when there is no list. The program asks for both at once: one look at
+// the windows answers both, as long as nothing was asked of the server since.
+CShellWindows CX11Desktop::UnlistedShellWindows() {
+    const unsigned long serial = NextRequest(m_dpy);
+    if (serial != m_shellLookSerial) {
+        m_shellLook = ::UnlistedShellWindows(XGetXCBConnection(m_dpy), m_root, m_atoms, !m_mirror.HasClientList());
+        m_shellLookSerial = NextRequest(m_dpy);
+    }
+    return m_shellLook;
+}
+
 Window CX11Desktop::Taskbar() {
     Window w = m_mirror.ListedDock();
-    if (w == None)
-        w = TopLevelOfType(XGetXCBConnection(m_dpy), m_root, m_atoms.netWmWindowType, m_atoms.netTypeDock,
-                           !m_mirror.HasClientList());
+    if (w == None) w = UnlistedShellWindows().dock;
     if (w != None) m_taskbar = w;
     return w;
 }
 
 Window CX11Desktop::DesktopTypeWindow() {
     const Window w = m_mirror.ListedDesktop();
-    if (w != None) return w;
-    return TopLevelOfType(XGetXCBConnection(m_dpy), m_root, m_atoms.netWmWindowType, m_atoms.netTypeDesktop,
-                          !m_mirror.HasClientList());
+    return w != None ? w : UnlistedShellWindows().desktop;
 }
 
 Window CX11Desktop::TaskListWindow() {

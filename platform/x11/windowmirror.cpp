@@ -230,12 +230,12 @@ const CMirroredWindow& CWindowMirror::Get(Window w, uint32_t parts) {
 }
 
 bool CWindowMirror::HasClientList() {
-    RefreshClientList();
+    RefreshClientList(kType);
     return m_bHasList;
 }
 
 Window CWindowMirror::ListedWithClass(const std::string& name) {
-    RefreshClientList();
+    RefreshClientList(kClass);
     auto [first, last] = m_byClass.equal_range(name);
     if (first == last) return None;
     // Both halves of one window's WM_CLASS may name it.
@@ -246,7 +246,7 @@ Window CWindowMirror::ListedWithClass(const std::string& name) {
 }
 
 std::vector<Window> CWindowMirror::ListedWhere(bool (*test)(const CMirroredWindow&)) {
-    RefreshClientList();
+    RefreshClientList(kType);
     std::vector<Window> found;
     for (Window w : m_clients)
         if (const CMirroredWindow& m = m_windows[w]; !m.bGone && test(m)) found.push_back(w);
@@ -277,7 +277,9 @@ Window CWindowMirror::TopmostOf(const std::vector<Window>& candidates) {
 
 // --- Reading ----------------------------------------------------------------------
 
-void CWindowMirror::RefreshClientList() {
+// The list, and of the listed windows the part asked (their types, or their
+// classes): the classes are read with the first question that needs them.
+void CWindowMirror::RefreshClientList(uint32_t part) {
     if (m_bListStale) {
         m_bListStale = false;
         bool gone = false;
@@ -311,11 +313,15 @@ void CWindowMirror::RefreshClientList() {
         XEventsQueued(m_dpy, QueuedAfterReading);
     }
     if (!m_pendingListed.empty()) {
-        std::vector<Window> pending;
-        pending.swap(m_pendingListed);
-        std::sort(pending.begin(), pending.end());
-        pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
-        Refresh(pending, kType | kClass);
+        std::sort(m_pendingListed.begin(), m_pendingListed.end());
+        m_pendingListed.erase(std::unique(m_pendingListed.begin(), m_pendingListed.end()), m_pendingListed.end());
+        Refresh(m_pendingListed, part);
+        // What is left for another question stays pending.
+        std::erase_if(m_pendingListed, [this](Window w) {
+            auto it = m_windows.find(w);
+            return it == m_windows.end() || it->second.bGone || !it->second.bListed ||
+                   (it->second.stale & (kType | kClass)) == 0;
+        });
     }
 }
 

@@ -70,7 +70,7 @@ public:
 private:
     void CatchUp();
     void Refresh(const std::vector<Window>& windows, uint32_t parts);
-    void RefreshClientList();
+    void RefreshClientList(uint32_t part);
     Window TopmostOf(const std::vector<Window>& candidates);
     std::vector<Window> ListedWhere(bool (*test)(const CMirroredWindow&));
     void MarkStale(Window subject, uint32_t parts);

@@ -18,6 +18,11 @@
 
 class CFlOwnWindow;
 
+// The stand-ins for the shell's taskbar and desktop.
+struct CShellWindows {
+    Window dock = None, desktop = None;
+};
+
 // One of the program's own windows.
 struct COwnWindow {
     enum class Kind { Hidden, Popup, Captioned };
@@ -150,6 +155,7 @@ private:
     void LogRequests();
 
     // Shell stand-ins
+    CShellWindows UnlistedShellWindows();
     Window Taskbar();
     Window DesktopTypeWindow();
     Window TaskListWindow();
@@ -180,6 +186,8 @@ private:
     long m_rootEvents = 0;               // what we listen to on the root window
     bool m_bKeepAboveOurselves = false;  // no window manager keeps the topmost windows above
     Window m_taskbar = None;             // the dock whose start end is the Start button
+    CShellWindows m_shellLook;           // the last search of the windows the manager does not list
+    unsigned long m_shellLookSerial = 0;
     mutable std::optional<CFrameExtents> m_decoration;
     int m_nNested = 0;          // FLTK's own modal loops (menus, message boxes) now running
     int m_nTakenSinceLook = 0;  // messages taken since the connection was last read
