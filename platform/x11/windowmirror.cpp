@@ -224,6 +224,8 @@ const CMirroredWindow& CWindowMirror::Get(Window w, uint32_t parts) {
         m.bGone = true;
         m.stale = 0;
     }
+    // The frames tell of the moves and maps that the window itself may not hear of.
+    if (parts & (kGeometry | kMap)) parts |= kAncestors;
     // Our own windows are never read here: the toolkit selects their events.
     if (!m.bGone && (m.stale & parts) != 0 && !m_isOurs(w)) Refresh({w}, parts);
     return m;
