@@ -36,7 +36,8 @@ constexpr long kSourcePager = 2;
 // among each one's children too; all requests of a level are sent before any
 // reply is read. A panel that no window manager took on is a child of the
 // root; a managed window is a frame's child.
-CShellWindows UnlistedShellWindows(xcb_connection_t* conn, Window root, const CAtoms& atoms, bool withinFrames) {
+CShellWindows SearchShellWindows(xcb_connection_t* conn, Window root, const CAtoms& atoms,
+                                 bool withinFrames) {
     auto tree = [conn](Window w) {
         std::vector<Window> children;
         xcb_query_tree_reply_t* r = xcb_query_tree_reply(conn, xcb_query_tree(conn, w), nullptr);
@@ -64,7 +65,8 @@ CShellWindows UnlistedShellWindows(xcb_connection_t* conn, Window root, const CA
         order.insert(order.end(), below[i].rbegin(), below[i].rend());
     }
     std::vector<xcb_get_property_cookie_t> types;
-    for (Window w : order) types.push_back(xcb_get_property(conn, 0, w, atoms.netWmWindowType, XA_ATOM, 0, 64));
+    for (Window w : order)
+        types.push_back(xcb_get_property(conn, 0, w, atoms.netWmWindowType, XA_ATOM, 0, 64));
     CShellWindows found;
     for (size_t i = 0; i < order.size(); ++i) {
         xcb_get_property_reply_t* r = xcb_get_property_reply(conn, types[i], nullptr);
@@ -92,7 +94,8 @@ CShellWindows UnlistedShellWindows(xcb_connection_t* conn, Window root, const CA
 CShellWindows CX11Desktop::UnlistedShellWindows() {
     const unsigned long serial = NextRequest(m_dpy);
     if (serial != m_shellLookSerial) {
-        m_shellLook = ::UnlistedShellWindows(XGetXCBConnection(m_dpy), m_root, m_atoms, !m_mirror.HasClientList());
+        m_shellLook =
+            SearchShellWindows(XGetXCBConnection(m_dpy), m_root, m_atoms, !m_mirror.HasClientList());
         m_shellLookSerial = NextRequest(m_dpy);
     }
     return m_shellLook;

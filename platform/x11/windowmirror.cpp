@@ -163,6 +163,14 @@ void CWindowMirror::MarkGone(Window w, CMirroredWindow& m) {
     m.stale = 0;
 }
 
+// A window known to be gone that is named again: a new window with the same id.
+void CWindowMirror::Revive(Window w, CMirroredWindow& m) {
+    const bool listed = m.bListed;
+    m = CMirroredWindow{};
+    m.bListed = listed;
+    if (listed && !m_isOurs(w)) m_pendingListed.push_back(w);
+}
+
 void CWindowMirror::Index(Window w, const CMirroredWindow& m, bool add) {
     for (const std::string* name : {&m.resName, &m.resClass}) {
         if (name->empty() || (name == &m.resClass && m.resClass == m.resName)) continue;
@@ -208,11 +216,8 @@ Window CWindowMirror::Active() {
         const auto v = Values32(reply.get(), XA_WINDOW);
         m_active = v.empty() ? None : v[0];
         // A new window may have the id of one that was destroyed.
-        if (auto it = m_windows.find(m_active); it != m_windows.end() && it->second.bGone) {
-            const bool listed = it->second.bListed;
-            it->second = CMirroredWindow{};
-            it->second.bListed = listed;
-        }
+        if (auto it = m_windows.find(m_active); it != m_windows.end() && it->second.bGone)
+            Revive(m_active, it->second);
         XEventsQueued(m_dpy, QueuedAfterReading);  // what came with the reply goes to the queue
     }
     return m_active;
@@ -302,13 +307,12 @@ void CWindowMirror::RefreshClientList(uint32_t part) {
         }
         for (Window w : list) {
             CMirroredWindow& m = m_windows[w];
-            if (m.bListed) continue;
-            // Newly listed: perhaps a new window with a destroyed one's id.
-            if (m.bGone) m = CMirroredWindow{};
-            m.bListed = true;
-            if (!m_isOurs(w)) {
+            if (m.bGone) {
+                Revive(w, m);  // a new window with a destroyed one's id
+            } else if (!m.bListed) {
+                m.bListed = true;
                 Index(w, m, true);  // nothing yet unless known before
-                m_pendingListed.push_back(w);
+                if (!m_isOurs(w)) m_pendingListed.push_back(w);
             }
         }
         m_clients = std::move(list);
@@ -316,7 +320,8 @@ void CWindowMirror::RefreshClientList(uint32_t part) {
     }
     if (!m_pendingListed.empty()) {
         std::sort(m_pendingListed.begin(), m_pendingListed.end());
-        m_pendingListed.erase(std::unique(m_pendingListed.begin(), m_pendingListed.end()), m_pendingListed.end());
+        m_pendingListed.erase(std::unique(m_pendingListed.begin(), m_pendingListed.end()),
+                              m_pendingListed.end());
         Refresh(m_pendingListed, part);
         // What is left for another question stays pending.
         std::erase_if(m_pendingListed, [this](Window w) {
@@ -343,7 +348,8 @@ void CWindowMirror::Refresh(const std::vector<Window>& windows, uint32_t parts) 
         CMirroredWindow& m = m_windows[w];
         const uint32_t need = m.stale & parts;
         if (m.bGone || need == 0 || m_isOurs(w)) continue;
-        if (!m.bSelected) {
+        // The root's own notices are the desktop's to select; it is read each time.
+        if (!m.bSelected && w != m_root) {
             xcb_change_window_attributes(m_conn, w, XCB_CW_EVENT_MASK, &kClientEvents);
             m.bSelected = true;
         }
@@ -466,7 +472,7 @@ void CWindowMirror::Refresh(const std::vector<Window>& windows, uint32_t parts) 
             const auto v = Values32(AwaitProperty(m_conn, a.wmState, &gone).get(), m_atoms.wmState);
             m.bIconic = !v.empty() && v[0] == IconicState;
         }
-        m.stale &= ~a.need;
+        if (a.w != m_root) m.stale &= ~a.need;
         if (gone) MarkGone(a.w, m);
     }
     XEventsQueued(m_dpy, QueuedAfterReading);  // what came with the replies goes to the queue

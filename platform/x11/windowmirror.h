@@ -76,6 +76,7 @@ private:
     void MarkStale(Window subject, uint32_t parts);
     void Forget(Window w);
     void MarkGone(Window w, CMirroredWindow& m);
+    void Revive(Window w, CMirroredWindow& m);
     void Index(Window w, const CMirroredWindow& m, bool add);
 
     Display* m_dpy;
