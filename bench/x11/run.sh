@@ -108,15 +108,7 @@ stop_busy_desktop() {
 
 # --- Measuring ------------------------------------------------------------------
 
-CLK_TCK=$(getconf CLK_TCK)
 cpu_ns() { cut -d' ' -f1 "/proc/$1/schedstat"; }  # time on a CPU, in nanoseconds
-cpu_ticks() {                                      # utime + stime, in clock ticks
-  local stat
-  stat=$(<"/proc/$1/stat")
-  stat=${stat##*) }
-  read -r -a f <<<"$stat"
-  echo $((f[11] + f[12]))
-}
 SLICES_S=$((PHASE * ROUNDS))
 per_minute_ms() { awk -v v="$1" -v d="$2" -v t="$SLICES_S" 'BEGIN { printf "%.1f", v / d * 60 / t }'; }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
@@ -154,13 +146,13 @@ first_frames() {
 }
 
 # One slice of PHASE seconds for every program at once, added to the phase's
-# sums: CPU time (schedstat and utime+stime), requests and milliseconds as each
-# program counted them, and the X server's CPU.
+# sums: CPU time, requests and milliseconds as each program counted them, and
+# the X server's CPU.
 measure() {  # measure PHASE_NAME
   local name ph=$1
-  declare -A n0 t0 r0 m0
+  declare -A n0 r0 m0
   for name in "${!PID[@]}"; do
-    n0[$name]=$(cpu_ns "${PID[$name]}") t0[$name]=$(cpu_ticks "${PID[$name]}")
+    n0[$name]=$(cpu_ns "${PID[$name]}")
     read -r m0[$name] r0[$name] < <(requests "$name")
   done
   local x0
@@ -176,7 +168,6 @@ measure() {  # measure PHASE_NAME
     local m1 r1
     read -r m1 r1 < <(requests "$name")
     NS[$SIZE,$ph,$name]=$((${NS[$SIZE,$ph,$name]:-0} + $(cpu_ns "${PID[$name]}") - n0[$name]))
-    TICKS[$SIZE,$ph,$name]=$((${TICKS[$SIZE,$ph,$name]:-0} + $(cpu_ticks "${PID[$name]}") - t0[$name]))
     REQ[$SIZE,$ph,$name]=$((${REQ[$SIZE,$ph,$name]:-0} + r1 - r0[$name]))
     MS[$SIZE,$ph,$name]=$((${MS[$SIZE,$ph,$name]:-0} + m1 - m0[$name]))
   done
@@ -191,7 +182,7 @@ run_for_phases() {  # run_for_phases NAME COMMAND...
   started+=("$!")
 }
 
-declare -A FIRST PID NS TICKS REQ MS X_NS PEAK
+declare -A FIRST PID NS REQ MS X_NS PEAK
 PROGRAMS="floor on off"
 for SIZE in $SIZES; do
   echo "-- $SIZE windows"
