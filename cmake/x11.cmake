@@ -13,6 +13,10 @@ foreach(part Xext Xtst SM ICE Xinerama)
     message(FATAL_ERROR "libX${part} is missing (apt-get install libxext-dev libxtst-dev libsm-dev libxinerama-dev)")
   endif()
 endforeach()
+# XCB on Xlib's own connection: many requests sent before the first reply is read.
+if(NOT X11_xcb_FOUND OR NOT X11_X11_xcb_FOUND)
+  message(FATAL_ERROR "libxcb or libX11-xcb is missing (apt-get install libxcb1-dev libx11-xcb-dev)")
+endif()
 
 add_library(peepkin_fltk INTERFACE)
 target_compile_options(peepkin_fltk INTERFACE ${FLTK_CXXFLAGS})
@@ -21,7 +25,7 @@ target_link_libraries(peepkin_fltk INTERFACE ${FLTK_LDFLAGS} ${X11_LIBRARIES})
 add_executable(peepkin ${PEEPKIN_X11_SOURCES})
 peepkin_include_only(peepkin platform/framework platform/posix platform/x11)
 target_link_libraries(peepkin PRIVATE peepkin_program peepkin_posix peepkin_fltk ${X11_Xext_LIB} ${X11_Xtst_LIB}
-                      ${X11_SM_LIB} ${X11_ICE_LIB} ${X11_Xinerama_LIB} Threads::Threads)
+                      ${X11_X11_xcb_LIB} ${X11_xcb_LIB} ${X11_SM_LIB} ${X11_ICE_LIB} ${X11_Xinerama_LIB} Threads::Threads)
 
 file(GLOB PEEPKIN_TASKLIST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/peepkin-tasklist/*.cpp)
 add_executable(peepkin-tasklist ${PEEPKIN_TASKLIST_SOURCES})

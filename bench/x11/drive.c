@@ -12,6 +12,11 @@
  *       becomes COMMAND (the caller's process id stays the program's) and
  *       writes to RESULT the milliseconds from the exec until the window named
  *       TITLE shows one of the frames kept in FILE, or "timeout"
+ *   drive windows N
+ *       maps N managed windows of one client, as a busy desktop holds them
+ *       (titles, classes, some tool windows, some owned by another), waits
+ *       until the window manager lists them all, prints "ready" and keeps them
+ *       until it is killed
  * Exits 0 when done, 1 on a timeout or failure, 2 on bad arguments. */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xatom.h>
@@ -211,6 +216,79 @@ static _Noreturn void Move(Display* dpy, int cx, int cy, int radius) {
     }
 }
 
+static unsigned long ListedClients(Display* dpy) {
+    const Atom clientList = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = NULL;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), clientList, 0, 65536, False, XA_WINDOW, &type, &format,
+                           &n, &after, &data) == Success &&
+        data != NULL)
+        XFree(data);
+    return n;
+}
+
+static _Noreturn void Windows(Display* dpy, int count) {
+    const Atom netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    const Atom type = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
+    const Atom utility = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+    const Atom normal = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+    const unsigned long before = ListedClients(dpy);
+    const Window root = DefaultRootWindow(dpy);
+    Window first = None;
+    Window* windows = calloc((size_t)count + 1, sizeof(Window));
+    if (windows == NULL) exit(1);
+    for (int i = 0; i < count; ++i) {
+        /* Spread over the screen's upper part, away from the eyes and the cursor's circle. */
+        const int x = (i * 37) % 700, y = (i * 23) % 150;
+        const Window w = XCreateSimpleWindow(dpy, root, x, y, 160 + i % 40, 90 + i % 30, 0, 0, 0xC0C0C0);
+        windows[i] = w;
+        char title[64];
+        snprintf(title, sizeof title, "busy window %d", i);
+        XStoreName(dpy, w, title);
+        XChangeProperty(dpy, w, netWmName, utf8, 8, PropModeReplace, (const unsigned char*)title,
+                        (int)strlen(title));
+        XClassHint hint = {"busy", "Busy"};
+        XSetClassHint(dpy, w, &hint);
+        const Atom kind = i % 5 == 4 ? utility : normal;
+        XChangeProperty(dpy, w, type, XA_ATOM, 32, PropModeReplace, (const unsigned char*)&kind, 1);
+        if (first == None)
+            first = w;
+        else if (i % 7 == 6)
+            XSetTransientForHint(dpy, w, first);
+        XMapWindow(dpy, w);
+    }
+    XFlush(dpy);
+    /* Every one on the screen and listed by the window manager. A manager that is
+     * still starting up may miss a map request: it is asked again. */
+    for (const int64_t deadline = NowNs() + 30000 * 1000000LL;;) {
+        int shown = 0;
+        for (int i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(dpy, windows[i], &a) && a.map_state == IsViewable) ++shown;
+        }
+        if (shown == count && ListedClients(dpy) >= before + (unsigned long)count) break;
+        if (NowNs() > deadline) {
+            fprintf(stderr, "drive: %d of %d windows on the screen\n", shown, count);
+            exit(1);
+        }
+        SleepUntil(NowNs() + 200 * 1000000);
+        for (int i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(dpy, windows[i], &a) && a.map_state == IsUnmapped) XMapWindow(dpy, windows[i]);
+        }
+        XFlush(dpy);
+    }
+    printf("ready\n");
+    fflush(stdout);
+    for (;;) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+    }
+}
+
 static int Wait(Display* dpy, const char* title, int timeoutMs) {
     const int64_t deadline = NowNs() + (int64_t)timeoutMs * 1000000;
     for (;;) {
@@ -327,8 +405,9 @@ int main(int argc, char** argv) {
     if (argc == 5 && strcmp(argv[1], "move") == 0) Move(dpy, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
     if (argc == 4 && strcmp(argv[1], "wait") == 0) return Wait(dpy, argv[2], atoi(argv[3]));
     if (argc == 5 && strcmp(argv[1], "capture") == 0) return Capture(dpy, argv[2], argv[3], atoi(argv[4]));
+    if (argc == 3 && strcmp(argv[1], "windows") == 0 && atoi(argv[2]) >= 0) Windows(dpy, atoi(argv[2]));
     fprintf(stderr,
             "usage: drive move CX CY R | wait TITLE TIMEOUT_MS | capture TITLE FILE TIMEOUT_MS |\n"
-            "       launch TITLE FILE RESULT TIMEOUT_MS -- COMMAND [ARG...]\n");
+            "       launch TITLE FILE RESULT TIMEOUT_MS -- COMMAND [ARG...] | windows N\n");
     return 2;
 }

@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 enum { kWidth = 35, kHeight = 17, kPeriodNs = 50 * 1000 * 1000 };
 
@@ -71,6 +72,11 @@ int main(int argc, char** argv) {
     XMapWindow(dpy, win);
     XFlush(dpy);
 
+    /* The benchmark's count of requests, as the eyes keep theirs: when and how many, once a second. */
+    const char* logPath = getenv("PEEPKIN_REQUEST_LOG");
+    FILE* log = logPath != NULL && *logPath != '\0' ? fopen(logPath, "w") : NULL;
+    int64_t nextLog = 0;
+
     const int fd = ConnectionNumber(dpy);
     int lastX = -100000, lastY = -100000;
     int64_t next = NowNs() + kPeriodNs;
@@ -89,6 +95,12 @@ int main(int argc, char** argv) {
                 XEventsQueued(dpy, QueuedAfterReading); /* reads them; a lost server ends us there */
                 continue;
             }
+        }
+        if (log != NULL && NowNs() >= nextLog) {
+            nextLog = NowNs() + 1000 * 1000 * 1000;
+            rewind(log);
+            fprintf(log, "%20lld %20llu\n", (long long)(NowNs() / 1000000), (unsigned long long)NextRequest(dpy) - 1);
+            fflush(log);
         }
         if (NowNs() >= next) {
             next += kPeriodNs;

@@ -1,33 +1,40 @@
 #!/usr/bin/env bash
 # Benchmark of the Linux program beside the floor of any 20 Hz pointer poller
-# (floor.c) and, for memory, xeyes: the time from start to the first frame, CPU
-# time per minute with the cursor still and with it moving every 20 ms, and
-# peak resident memory. Runs on its own Xvfb and openbox. Not a test: it prints
-# a table and exits 1 when peepkin misses a target (CPU within 1.5 times the
-# floor's, peak memory within 2 times xeyes's).
-# usage: bench/x11/run.sh [-t SECONDS] [-n STARTS] BUILD_DIR
-#   -t  length of each measured phase, default 60 (CPU is scaled to a minute)
+# (floor.c) and, for memory, xeyes, on busy desktops: for each number of other
+# windows, the time from start to the first frame, CPU time per minute and X
+# requests a tick with the cursor still and with it moving every 20 ms, for the
+# eyes in both modes (perching on the active window, the default, and staying
+# put), and peak resident memory. Runs on its own Xvfb and openbox. Not a test:
+# it prints a table and exits 1 when peepkin misses a target.
+# usage: bench/x11/run.sh [-t SECONDS] [-r ROUNDS] [-n STARTS] [-w "SIZES"] BUILD_DIR
+#   -t  length of one slice of a phase, default 60 (CPU is scaled to a minute)
+#   -r  slices a phase, the still and the moving ones taken in turn, default 3
 #   -n  starts whose median gives the time to the first frame, default 5
+#   -w  the desktops' numbers of other windows, one of them active, default "4 50 200"
 set -u
 
-usage() { echo "usage: $0 [-t SECONDS] [-n STARTS] BUILD_DIR" >&2; exit 2; }
+usage() { echo "usage: $0 [-t SECONDS] [-r ROUNDS] [-n STARTS] [-w \"SIZES\"] BUILD_DIR" >&2; exit 2; }
 PHASE=60
+ROUNDS=3
 STARTS=5
-while getopts t:n: opt; do
+SIZES="4 50 200"
+while getopts t:r:n:w: opt; do
   case $opt in
     t) PHASE=$OPTARG ;;
+    r) ROUNDS=$OPTARG ;;
     n) STARTS=$OPTARG ;;
+    w) SIZES=$OPTARG ;;
     *) usage ;;
   esac
 done
 shift $((OPTIND - 1))
 [ $# -eq 1 ] || usage
-[[ $PHASE =~ ^[1-9][0-9]*$ && $STARTS =~ ^[1-9][0-9]*$ ]] || usage
+[[ $PHASE =~ ^[1-9][0-9]*$ && $ROUNDS =~ ^[1-9][0-9]*$ && $STARTS =~ ^[1-9][0-9]*$ ]] || usage
+for n in $SIZES; do [[ $n =~ ^[1-9][0-9]*$ ]] || usage; done
 BUILD=$(cd "$1" && pwd) || exit 2
 HERE=$(cd "$(dirname "$0")" && pwd)
 "$HERE/../../tools/install-deps.sh" test || { echo "run.sh: could not install what the benchmark needs" >&2; exit 2; }
-PEEPKIN=$BUILD/peepkin
-[ -x "$PEEPKIN" ] || { echo "run.sh: $PEEPKIN is missing; build the target peepkin" >&2; exit 2; }
+[ -x "$BUILD/peepkin" ] || { echo "run.sh: $BUILD/peepkin is missing; build the target peepkin" >&2; exit 2; }
 
 # wait_until, start_x_desktop and stop_started
 . "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tests/e2e/x11" && pwd)/desktop.sh"
@@ -43,47 +50,80 @@ trap 'exit 130' INT TERM
 cc -O2 -Wall -o "$WORK/floor" "$HERE/floor.c" -lX11 || exit 2
 cc -O2 -Wall -o "$WORK/drive" "$HERE/drive.c" -lX11 -lXtst -lXext -lm || exit 2
 DRIVE=$WORK/drive
-
+# The two modes run side by side as two programs: one copy runs per program name
+# and display. Each has its own settings folder.
+cp "$BUILD/peepkin" "$WORK/peepkin-on"
+cp "$BUILD/peepkin" "$WORK/peepkin-off"
 
 # --- The desktop ----------------------------------------------------------------
 
-start_x_desktop
-
-export XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/run
+export XDG_RUNTIME_DIR=$WORK/run
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-mkdir -p "$XDG_CONFIG_HOME/peepkin"
 unset LC_ALL LC_MESSAGES SESSION_MANAGER
 export LANG=C.UTF-8
 
 # Each program starts at (500, 300) for its first frames, with the cursor resting
 # on the eyes' middle, so that the eyes' first picture is the one they keep; in
-# the phases the eyes stay there and the cursor circles round them.
+# the phases the eyes that stay put stay there, the others sit on the active
+# window's title bar below, and the cursor circles round (517, 309).
 WX=500 WY=300 CX=517 CY=309 RADIUS=120
+ACTIVE_GEOMETRY=300x150+367+520
+TITLE="Peepkin for Win95!"
+
+# The settings of each mode, written anew before every start: the default mode
+# is a settings file without GOACTIVE.
+settings() {  # settings MODE
+  local dir=$WORK/config-$1
+  mkdir -p "$dir/peepkin"
+  case $1 in
+    on) printf '[PEEPKIN]\nPOS=%d %d\n' $WX $WY >"$dir/peepkin/peepkin.ini" ;;
+    off) printf '[PEEPKIN]\nGOACTIVE=0\nPOS=%d %d\n' $WX $WY >"$dir/peepkin/peepkin.ini" ;;
+  esac
+  echo "$dir"
+}
+
+# The busy desktop: N-1 windows of one client and an active decorated xlogo.
+start_busy_desktop() {  # start_busy_desktop N
+  start_x_desktop
+  "$DRIVE" windows $(($1 - 1)) >"$WORK/windows.out" 2>&1 &
+  started+=("$!")
+  wait_until 60 grep -q ready "$WORK/windows.out" || { echo "run.sh: the $1 windows did not come up" >&2; exit 2; }
+  xlogo -geometry $ACTIVE_GEOMETRY >/dev/null 2>&1 &
+  started+=("$!")
+  "$DRIVE" wait xlogo 10000 || { echo "run.sh: xlogo showed no window" >&2; exit 2; }
+  ACTIVE=$(xdotool search --name '^xlogo$' | head -1)
+  make_active
+}
+
+make_active() {
+  xdotool windowactivate "$ACTIVE" 2>/dev/null
+  wait_until 10 bash -c "[ \"\$(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //')\" = \"$(printf '0x%x' "$ACTIVE")\" ]" ||
+    { echo "run.sh: xlogo did not become the active window" >&2; exit 2; }
+}
+
+stop_busy_desktop() {
+  stop_started
+  started=()
+}
 
 # --- Measuring ------------------------------------------------------------------
 
-CLK_TCK=$(getconf CLK_TCK)
 cpu_ns() { cut -d' ' -f1 "/proc/$1/schedstat"; }  # time on a CPU, in nanoseconds
-cpu_ticks() {                                      # utime + stime, in clock ticks
-  local stat
-  stat=$(<"/proc/$1/stat")
-  stat=${stat##*) }
-  read -r -a f <<<"$stat"
-  echo $((f[11] + f[12]))
-}
-per_minute_ms() { awk -v v="$1" -v d="$2" -v t="$PHASE" 'BEGIN { printf "%.1f", v / d * 60 / t }'; }
+SLICES_S=$((PHASE * ROUNDS))
+per_minute_ms() { awk -v v="$1" -v d="$2" -v t="$SLICES_S" 'BEGIN { printf "%.1f", v / d * 60 / t }'; }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+requests() { cat "$WORK/$1.requests" 2>/dev/null || echo "0 0"; }  # "MS REQUESTS", as the program last wrote them
 
 # first_frames NAME TITLE COMMAND...: a first start shows which pictures are the
-# program's frames; then STARTS starts, each timed to its first frame.
+# program's frames; then STARTS starts, each timed to its first frame. The
+# settings of NAME are written anew before each start.
 first_frames() {
   local name=$1 title=$2
   shift 2
   local frames=$WORK/$name.frames times=() pid
-  echo "-- $name"
   xdotool mousemove $CX $CY
-  "$@" >"$WORK/$name.log" 2>&1 &
+  XDG_CONFIG_HOME=$(settings "$name") "$@" >"$WORK/$name.log" 2>&1 &
   pid=$!
   started+=("$pid")
   "$DRIVE" capture "$title" "$frames" 10000 || { echo "run.sh: $name showed no window" >&2; exit 2; }
@@ -91,7 +131,8 @@ first_frames() {
   wait "$pid" 2>/dev/null
   for ((i = 1; i <= STARTS; i++)); do
     rm -f "$WORK/first"
-    "$DRIVE" launch "$title" "$frames" "$WORK/first" 10000 -- "$@" >>"$WORK/$name.log" 2>&1 &
+    make_active
+    XDG_CONFIG_HOME=$(settings "$name") "$DRIVE" launch "$title" "$frames" "$WORK/first" 10000 -- "$@" >>"$WORK/$name.log" 2>&1 &
     pid=$!
     started+=("$pid")
     wait_until 12 test -s "$WORK/first" || { echo "run.sh: $name: no result from the watcher" >&2; exit 2; }
@@ -100,16 +141,20 @@ first_frames() {
     kill "$pid"
     wait "$pid" 2>/dev/null
   done
-  FIRST[$name]=$(printf '%s\n' "${times[@]}" | median)
-  echo "   starts (ms): ${times[*]}"
+  FIRST[$SIZE,$name]=$(printf '%s\n' "${times[@]}" | median)
+  echo "   $name, first frame (ms): ${times[*]}"
 }
 
-# One phase of PHASE seconds for every program at once: sets PHASE_NS[name] and
-# PHASE_TICKS[name] (each one's CPU time in the phase) and X_NS (the server's).
-measure() {
-  local name
-  declare -A n0 t0
-  for name in "${!PID[@]}"; do n0[$name]=$(cpu_ns "${PID[$name]}") t0[$name]=$(cpu_ticks "${PID[$name]}"); done
+# One slice of PHASE seconds for every program at once, added to the phase's
+# sums: CPU time, requests and milliseconds as each program counted them, and
+# the X server's CPU.
+measure() {  # measure PHASE_NAME
+  local name ph=$1
+  declare -A n0 r0 m0
+  for name in "${!PID[@]}"; do
+    n0[$name]=$(cpu_ns "${PID[$name]}")
+    read -r m0[$name] r0[$name] < <(requests "$name")
+  done
   local x0
   x0=$(cpu_ns "$XVFB_PID")
   sleep "$PHASE"
@@ -120,86 +165,135 @@ measure() {
       tail -5 "$WORK/$name.log" >&2
       exit 2
     fi
-    PHASE_NS[$name]=$(($(cpu_ns "${PID[$name]}") - n0[$name]))
-    PHASE_TICKS[$name]=$(($(cpu_ticks "${PID[$name]}") - t0[$name]))
+    local m1 r1
+    read -r m1 r1 < <(requests "$name")
+    NS[$SIZE,$ph,$name]=$((${NS[$SIZE,$ph,$name]:-0} + $(cpu_ns "${PID[$name]}") - n0[$name]))
+    REQ[$SIZE,$ph,$name]=$((${REQ[$SIZE,$ph,$name]:-0} + r1 - r0[$name]))
+    MS[$SIZE,$ph,$name]=$((${MS[$SIZE,$ph,$name]:-0} + m1 - m0[$name]))
   done
-  X_NS=$(($(cpu_ns "$XVFB_PID") - x0))
+  X_NS[$SIZE,$ph]=$((${X_NS[$SIZE,$ph]:-0} + $(cpu_ns "$XVFB_PID") - x0))
 }
 
-declare -A FIRST PID PHASE_NS PHASE_TICKS STILL_NS STILL_TICKS MOVING_NS MOVING_TICKS PEAK
-printf '[PEEPKIN]\nGOACTIVE=0\nPOS=%d %d\n' $WX $WY >"$XDG_CONFIG_HOME/peepkin/peepkin.ini"
-first_frames floor peepkin-floor "$WORK/floor" $WX $WY
-first_frames peepkin "Peepkin for Win95!" "$PEEPKIN"
-first_frames xeyes xeyes xeyes -geometry 35x17+$WX+$WY
-
-# The phases run the three side by side, so that each is measured in the same
-# minute of the machine as the others; the floor and xeyes sit off the cursor's
-# circle round the eyes.
-echo "-- still and moving, $PHASE s each"
-xdotool mousemove $CX $CY
-run_for_phases() {  # run_for_phases NAME TITLE COMMAND...
-  local name=$1 title=$2
-  shift 2
-  "$@" >>"$WORK/$name.log" 2>&1 &
+run_for_phases() {  # run_for_phases NAME COMMAND...
+  local name=$1
+  shift
+  XDG_CONFIG_HOME=$(settings "$name") PEEPKIN_REQUEST_LOG=$WORK/$name.requests "$@" >>"$WORK/$name.log" 2>&1 &
   PID[$name]=$!
   started+=("$!")
-  "$DRIVE" wait "$title" 10000 || { echo "run.sh: $name showed no window" >&2; exit 2; }
 }
-run_for_phases floor peepkin-floor "$WORK/floor" 100 100
-run_for_phases peepkin "Peepkin for Win95!" "$PEEPKIN"
-run_for_phases xeyes xeyes xeyes -geometry 35x17+100+600
-sleep 2  # past the start-up
-measure
-for name in "${!PID[@]}"; do STILL_NS[$name]=${PHASE_NS[$name]} STILL_TICKS[$name]=${PHASE_TICKS[$name]}; done
-STILL_X=$X_NS
-"$DRIVE" move $CX $CY $RADIUS &
-MOVER=$!
-started+=("$MOVER")
-sleep 1
-measure
-for name in "${!PID[@]}"; do MOVING_NS[$name]=${PHASE_NS[$name]} MOVING_TICKS[$name]=${PHASE_TICKS[$name]}; done
-MOVING_X=$X_NS
-kill "$MOVER"
-wait "$MOVER" 2>/dev/null
-for name in "${!PID[@]}"; do
-  PEAK[$name]=$(peak_kb "${PID[$name]}")
-  kill "${PID[$name]}"
-  wait "${PID[$name]}" 2>/dev/null
+
+declare -A FIRST PID NS REQ MS X_NS PEAK
+PROGRAMS="floor on off"
+for SIZE in $SIZES; do
+  echo "-- $SIZE windows"
+  start_busy_desktop "$SIZE"
+  first_frames floor peepkin-floor "$WORK/floor" $WX $WY
+  first_frames on "$TITLE" "$WORK/peepkin-on"
+  first_frames off "$TITLE" "$WORK/peepkin-off"
+
+  # The programs run side by side, each measured in the same minutes of the
+  # machine as the others; the still and the moving slices take turns, so that
+  # a busy stretch of the machine falls on both. The floor and xeyes sit off the
+  # cursor's circle round the eyes.
+  echo "   still and moving, $ROUNDS slices of $PHASE s each"
+  xdotool mousemove $CX $CY
+  run_for_phases floor "$WORK/floor" 100 100
+  "$DRIVE" wait peepkin-floor 10000 || { echo "run.sh: the floor showed no window" >&2; exit 2; }
+  run_for_phases on "$WORK/peepkin-on"
+  "$DRIVE" wait "$TITLE" 10000 || { echo "run.sh: the eyes showed no window" >&2; exit 2; }
+  run_for_phases off "$WORK/peepkin-off"
+  wait_until 10 bash -c "[ \$(xdotool search --name '^$TITLE\$' | wc -l) -ge 2 ]" ||
+    { echo "run.sh: the second eyes showed no window" >&2; exit 2; }
+  run_for_phases xeyes xeyes -geometry 35x17+100+600
+  "$DRIVE" wait xeyes 10000 || { echo "run.sh: xeyes showed no window" >&2; exit 2; }
+  make_active
+  sleep 2  # past the start-up
+  for ((round = 1; round <= ROUNDS; round++)); do
+    measure still
+    "$DRIVE" move $CX $CY $RADIUS &
+    MOVER=$!
+    started+=("$MOVER")
+    sleep 1
+    measure moving
+    kill "$MOVER"
+    wait "$MOVER" 2>/dev/null
+    sleep 1
+  done
+  for name in "${!PID[@]}"; do
+    PEAK[$SIZE,$name]=$(peak_kb "${PID[$name]}")
+    kill "${PID[$name]}"
+    wait "${PID[$name]}" 2>/dev/null
+  done
+  PID=()
+  stop_busy_desktop
 done
 
 # --- The table ------------------------------------------------------------------
 
-cpu_cell() {  # cpu_cell NS TICKS: precise CPU a minute, and utime+stime's own in brackets
-  printf '%s (%s)' "$(per_minute_ms "$1" 1000000)" "$(per_minute_ms "$(($2 * 1000))" "$CLK_TCK")"
+cpu_min() { per_minute_ms "$1" 1000000; }
+per_tick() {  # per_tick REQUESTS MS: requests a 50 ms tick
+  awk -v r="$1" -v m="$2" 'BEGIN { if (m > 0) printf "%.2f", r / (m / 50); else printf "-" }'
 }
+ratio() { awk -v v="$1" -v r="$2" 'BEGIN { printf "%.2f", v / r }'; }
 echo
-echo "command: bench/x11/run.sh -t $PHASE -n $STARTS BUILD_DIR"
+echo "command: bench/x11/run.sh -t $PHASE -r $ROUNDS -n $STARTS -w \"$SIZES\" BUILD_DIR"
 echo "machine: $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) CPUs, Linux $(uname -r)"
 echo "         Xvfb $(dpkg-query -W -f='${Version}' xvfb), openbox $(dpkg-query -W -f='${Version}' openbox), FLTK $(fltk-config --version), $(cc --version | head -1)"
 echo "         peepkin built $(awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$BUILD/CMakeCache.txt" 2>/dev/null)"
-echo "phases of $PHASE s each, CPU scaled to a minute; the first frame is the median of $STARTS starts"
+echo "each phase $ROUNDS slices of $PHASE s, still and moving in turn, CPU scaled to a minute;"
+echo "the first frame is the median of $STARTS starts; on: the default mode (perching on the active"
+echo "window), off: GOACTIVE=0"
 echo
-printf '%-9s %12s %24s %24s %10s\n' program "first frame" "CPU/min still, ms" "CPU/min moving, ms" "peak RSS"
-printf '%-9s %12s %24s %24s %10s\n' "" "" "sched (utime+stime)" "sched (utime+stime)" ""
-for name in floor peepkin xeyes; do
-  mark=""
-  [ $name = xeyes ] && mark="*"
-  printf '%-9s %9s ms %24s %24s %7s kB\n' "$name" "${FIRST[$name]}" \
-    "$(cpu_cell "${STILL_NS[$name]}" "${STILL_TICKS[$name]}")" \
-    "$(cpu_cell "${MOVING_NS[$name]}" "${MOVING_TICKS[$name]}")$mark" "${PEAK[$name]}"
+printf '| %-7s | %-7s | %11s | %-26s | %-26s | %-9s | %-9s | %8s |\n' windows program "first frame" \
+  "CPU/min still, ms (x floor)" "CPU/min moving, ms (x floor)" "req/tick still" "req/tick moving" "peak RSS"
+printf '|---|---|---|---|---|---|---|---|\n'
+for SIZE in $SIZES; do
+  for name in $PROGRAMS xeyes; do
+    first=${FIRST[$SIZE,$name]:-}
+    cells=()
+    for ph in still moving; do
+      if [ "$name" = xeyes ]; then
+        cells+=("$(cpu_min "${NS[$SIZE,$ph,$name]}")")
+      else
+        cells+=("$(cpu_min "${NS[$SIZE,$ph,$name]}") ($(ratio "${NS[$SIZE,$ph,$name]}" "${NS[$SIZE,$ph,floor]}"))")
+      fi
+    done
+    reqs=()
+    for ph in still moving; do
+      if [ "$name" = xeyes ]; then reqs+=("-"); else reqs+=("$(per_tick "${REQ[$SIZE,$ph,$name]}" "${MS[$SIZE,$ph,$name]}")"); fi
+    done
+    printf '| %-7s | %-7s | %8s ms | %-26s | %-26s | %-9s | %-9s | %5s kB |\n' "$SIZE" "$name" "${first:--}" \
+      "${cells[0]}" "${cells[1]}" "${reqs[0]}" "${reqs[1]}" "${PEAK[$SIZE,$name]}"
+  done
+  echo "X server CPU/min with all running, $SIZE windows: $(cpu_min "${X_NS[$SIZE,still]}") ms still, $(cpu_min "${X_NS[$SIZE,moving]}") ms moving"
 done
-echo "X server CPU/min with all three running: $(per_minute_ms "$STILL_X" 1000000) ms still, $(per_minute_ms "$MOVING_X" 1000000) ms moving"
-echo "* xeyes does not follow XTest motion under Xvfb: its CPU is no reference, its memory is."
+echo "xeyes does not follow XTest motion under Xvfb: its CPU is no reference, its memory is."
 echo
 
 status=0
 target() {  # target WHAT VALUE REFERENCE LIMIT REFERENCE_NAME
   local verdict
   verdict=$(awk -v v="$2" -v r="$3" -v l="$4" 'BEGIN { printf "%.2f %s", v / r, (v <= r * l) ? "met" : "MISSED" }')
-  echo "$1: peepkin ${verdict% *} x $5 (target $4 x): ${verdict#* }"
+  echo "$1: ${verdict% *} x $5 (target $4 x): ${verdict#* }"
   [ "${verdict#* }" = met ] || status=1
 }
-target "CPU, cursor still " "${STILL_NS[peepkin]}" "${STILL_NS[floor]}" 1.5 "the floor"
-target "CPU, cursor moving" "${MOVING_NS[peepkin]}" "${MOVING_NS[floor]}" 1.5 "the floor"
-target "peak memory       " "${PEAK[peepkin]}" "${PEAK[xeyes]}" 2 "xeyes"
+for SIZE in $SIZES; do
+  for name in on off; do
+    for ph in still moving; do
+      target "CPU, $name, $SIZE windows, cursor $ph" "${NS[$SIZE,$ph,$name]}" "${NS[$SIZE,$ph,floor]}" 1.3 "the floor"
+    done
+    # Nothing on the desktop changes in the still phase: the eyes' requests a
+    # tick are the floor's pointer query, and the pictures of their own blinks.
+    target "requests a tick, $name, $SIZE windows, cursor still" \
+      "$(per_tick "${REQ[$SIZE,still,$name]}" "${MS[$SIZE,still,$name]}")" \
+      "$(per_tick "${REQ[$SIZE,still,floor]}" "${MS[$SIZE,still,floor]}")" 1.05 "the floor"
+    target "peak memory, $name, $SIZE windows" "${PEAK[$SIZE,$name]}" "${PEAK[$SIZE,xeyes]}" 2 "xeyes"
+  done
+done
+for SIZE in $SIZES; do
+  [ "$SIZE" -eq 50 ] || continue
+  for name in on off; do
+    target "first frame, $name, $SIZE windows" "${FIRST[$SIZE,$name]}" "${FIRST[$SIZE,floor]}" 2 "the floor"
+  done
+done
 exit $status

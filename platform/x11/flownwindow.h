@@ -2,6 +2,7 @@
 // events into the framework's messages and shows the window's picture.
 #pragma once
 
+#include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <X11/Xlib.h>
 
@@ -37,6 +38,9 @@ public:
     // Puts the picture on the screen with the next flush of the connection (a
     // no-op while the window is unmapped, or when the screen shows it already).
     void PutPicture(const CSurface& picture);
+
+    // A look at the place after the map is still due; it runs in the toolkit's loop.
+    bool CheckPending() { return Fl::has_timeout(Recheck, this) != 0; }
 
 private:
     void Accept(int x, int y, int w, int h);

@@ -9,6 +9,56 @@
 #include "platform/framework/app.h"
 #include "platform/x11/x11desktop.h"
 
+namespace {
+
+// The atoms the toolkit interns one by one as it opens the display, a round trip
+// each. Asked for in one batch first, they are in Xlib's cache when it asks.
+void InternToolkitAtoms(Display* dpy) {
+    const char* names[] = {"WM_DELETE_WINDOW",
+                           "WM_PROTOCOLS",
+                           "_MOTIF_WM_HINTS",
+                           "TARGETS",
+                           "CLIPBOARD",
+                           "TIMESTAMP",
+                           "PRIMARY_TIMESTAMP",
+                           "CLIPBOARD_TIMESTAMP",
+                           "XdndAware",
+                           "XdndSelection",
+                           "XdndEnter",
+                           "XdndTypeList",
+                           "XdndPosition",
+                           "XdndLeave",
+                           "XdndDrop",
+                           "XdndStatus",
+                           "XdndActionCopy",
+                           "XdndFinished",
+                           "text/uri-list",
+                           "text/plain;charset=UTF-8",
+                           "text/plain;charset=utf-8",
+                           "text/plain",
+                           "TEXT",
+                           "COMPOUND_TEXT",
+                           "UTF8_STRING",
+                           "image/bmp",
+                           "image/png",
+                           "INCR",
+                           "_NET_WM_PID",
+                           "_NET_WM_NAME",
+                           "_NET_WM_ICON_NAME",
+                           "_NET_SUPPORTING_WM_CHECK",
+                           "_NET_WM_STATE",
+                           "_NET_WM_STATE_FULLSCREEN",
+                           "_NET_WM_FULLSCREEN_MONITORS",
+                           "_NET_WORKAREA",
+                           "_NET_WM_ICON",
+                           "_NET_ACTIVE_WINDOW"};
+    constexpr int n = sizeof names / sizeof names[0];
+    Atom atoms[n];
+    XInternAtoms(dpy, const_cast<char**>(names), n, False, atoms);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
@@ -21,6 +71,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "peepkin: cannot open display \"%s\"\n", name != nullptr ? name : "");
         return 1;
     }
+    InternToolkitAtoms(dpy);
     fl_open_display(dpy);
     CX11Desktop desktop(dpy);
     return AfxWinMain(desktop, commandLine);

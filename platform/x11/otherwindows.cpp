@@ -1,12 +1,14 @@
 // Any window, the program's own or another program's, through EWMH and ICCCM,
 // and the stand-ins for the shell's windows.
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/framework/messages.h"
@@ -30,50 +32,90 @@ constexpr long kStaticGravity = 10;
 constexpr long kMoveResizeAll = (1 << 8) | (1 << 9) | (1 << 10) | (1 << 11);
 constexpr long kSourcePager = 2;
 
-// Every managed top-level window, topmost first; docks are not always in the
-// window manager's client list, so the frames' children are searched as well.
-std::vector<Window> TopLevels(Display* dpy, const CXProps& props) {
-    std::vector<Window> out = props.ClientsTopFirst();
-    Window root = DefaultRootWindow(dpy), parent = None, *children = nullptr;
-    unsigned n = 0;
-    if (XQueryTree(dpy, root, &root, &parent, &children, &n) == 0) return out;
-    for (unsigned i = n; i-- > 0;) {
-        out.push_back(children[i]);
-        Window r = None, p = None, *inner = nullptr;
-        unsigned m = 0;
-        if (XQueryTree(dpy, children[i], &r, &p, &inner, &m) != 0 && inner != nullptr) {
-            for (unsigned j = m; j-- > 0;) out.push_back(inner[j]);
-            XFree(inner);
+// The topmost dock and desktop among the root's children, and with withinFrames
+// among each one's children too; all requests of a level are sent before any
+// reply is read. A panel that no window manager took on is a child of the
+// root; a managed window is a frame's child.
+CShellWindows SearchShellWindows(xcb_connection_t* conn, Window root, const CAtoms& atoms,
+                                 bool withinFrames) {
+    auto tree = [conn](Window w) {
+        std::vector<Window> children;
+        xcb_query_tree_reply_t* r = xcb_query_tree_reply(conn, xcb_query_tree(conn, w), nullptr);
+        if (r == nullptr) return children;
+        const xcb_window_t* c = xcb_query_tree_children(r);
+        children.assign(c, c + xcb_query_tree_children_length(r));
+        std::free(r);
+        return children;
+    };
+    const std::vector<Window> top = tree(root);
+    std::vector<xcb_query_tree_cookie_t> inner;
+    if (withinFrames)
+        for (Window w : top) inner.push_back(xcb_query_tree(conn, w));
+    std::vector<Window> order;  // topmost first
+    std::vector<std::vector<Window>> below(top.size());
+    for (size_t i = 0; i < inner.size(); ++i) {
+        if (xcb_query_tree_reply_t* r = xcb_query_tree_reply(conn, inner[i], nullptr)) {
+            const xcb_window_t* c = xcb_query_tree_children(r);
+            below[i].assign(c, c + xcb_query_tree_children_length(r));
+            std::free(r);
         }
     }
-    if (children != nullptr) XFree(children);
-    return out;
+    for (size_t i = top.size(); i-- > 0;) {
+        order.push_back(top[i]);
+        order.insert(order.end(), below[i].rbegin(), below[i].rend());
+    }
+    std::vector<xcb_get_property_cookie_t> types;
+    for (Window w : order)
+        types.push_back(xcb_get_property(conn, 0, w, atoms.netWmWindowType, XA_ATOM, 0, 64));
+    CShellWindows found;
+    for (size_t i = 0; i < order.size(); ++i) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(conn, types[i], nullptr);
+        if (r == nullptr) continue;
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+        if (r->format == 32 && r->type == XA_ATOM) {
+            for (int k = 0; k < xcb_get_property_value_length(r) / 4; ++k) {
+                if (v[k] == atoms.netTypeDock && found.dock == None) found.dock = order[i];
+                if (v[k] == atoms.netTypeDesktop && found.desktop == None) found.desktop = order[i];
+            }
+        }
+        std::free(r);
+    }
+    return found;
 }
 
 }  // namespace
 
 // --- Shell stand-ins --------------------------------------------------------------
 
-Window CX11Desktop::Taskbar() const {
-    for (Window w : TopLevels(m_dpy, m_props)) {
-        if (m_props.HasAtom(w, m_atoms.netWmWindowType, m_atoms.netTypeDock)) {
-            m_taskbar = w;
-            return w;
-        }
+// The window manager lists the windows it manages, the dock and the desktop
+// among them; the others are searched among the windows it left alone, or among
+// all when there is no list. The program asks for both at once: one look at
+// the windows answers both, as long as nothing was asked of the server since.
+CShellWindows CX11Desktop::UnlistedShellWindows() {
+    const unsigned long serial = NextRequest(m_dpy);
+    if (serial != m_shellLookSerial) {
+        m_shellLook =
+            SearchShellWindows(XGetXCBConnection(m_dpy), m_root, m_atoms, !m_mirror.HasClientList());
+        m_shellLookSerial = NextRequest(m_dpy);
     }
-    return None;
+    return m_shellLook;
 }
 
-Window CX11Desktop::DesktopTypeWindow() const {
-    for (Window w : TopLevels(m_dpy, m_props))
-        if (m_props.HasAtom(w, m_atoms.netWmWindowType, m_atoms.netTypeDesktop)) return w;
-    return None;
+Window CX11Desktop::Taskbar() {
+    Window w = m_mirror.ListedDock();
+    if (w == None) w = UnlistedShellWindows().dock;
+    if (w != None) m_taskbar = w;
+    return w;
 }
 
-Window CX11Desktop::TaskListWindow() const {
-    for (Window w : m_props.ClientsTopFirst())
-        if (m_props.ClassIs(w, kTaskListWindowClass)) return w;
-    return None;
+Window CX11Desktop::DesktopTypeWindow() {
+    const Window w = m_mirror.ListedDesktop();
+    return w != None ? w : UnlistedShellWindows().desktop;
+}
+
+Window CX11Desktop::TaskListWindow() {
+    static const std::string s_taskListClass = kTaskListWindowClass;
+    return m_mirror.ListedWithClass(s_taskListClass);
 }
 
 // The square at the taskbar's start end: the left end of a horizontal panel, the
@@ -180,7 +222,7 @@ HWND CX11Desktop::FindTopLevel(const char* className, const char* title) {
     return nullptr;
 }
 
-HWND CX11Desktop::ForegroundWindow() { return HandleOf(m_props.WindowProp(m_root, m_atoms.netActiveWindow)); }
+HWND CX11Desktop::ForegroundWindow() { return HandleOf(m_mirror.Active()); }
 
 bool CX11Desktop::SetForeground(HWND hwnd) {
     if (hwnd == nullptr || hwnd == kStartButton) return false;
@@ -199,12 +241,10 @@ HWND CX11Desktop::RelatedWindow(HWND hwnd, UINT relation) {
     if (hwnd == kStartButton || hwnd == nullptr) return nullptr;
     const Window xid = XidOf(hwnd);
     if (relation == GW_OWNER) {
-        Window owner = None;
-        if (XGetTransientForHint(m_dpy, xid, &owner) == 0 || owner == None) return nullptr;
-        return HandleOf(owner);  // the root too: a transient of its whole group
+        const Window owner = m_mirror.Get(xid, CWindowMirror::kOwner).owner;
+        return owner == None ? nullptr : HandleOf(owner);  // the root too: a transient of its whole group
     }
-    if (relation == GW_CHILD && xid != None &&
-        m_props.HasAtom(xid, m_atoms.netWmWindowType, m_atoms.netTypeDock)) {
+    if (relation == GW_CHILD && xid != None && m_mirror.Get(xid, CWindowMirror::kType).bDock) {
         m_taskbar = xid;
         return kStartButton;
     }
@@ -215,31 +255,21 @@ bool CX11Desktop::IsVisible(HWND hwnd) {
     if (const COwnWindow* w = Own(hwnd)) return w->bVisible;
     const Window xid = hwnd == kStartButton ? m_taskbar : XidOf(hwnd);
     if (xid == m_root) return true;
-    XWindowAttributes attrs;
-    if (xid == None || XGetWindowAttributes(m_dpy, xid, &attrs) == 0) return false;
-    if (attrs.map_state == IsViewable) return true;
+    const CMirroredWindow& m = m_mirror.Get(xid, CWindowMirror::kMap | CWindowMirror::kWmState);
     // A minimised window is still a visible one, as on the program's home platform.
-    const auto state = m_props.Longs(xid, m_atoms.wmState, m_atoms.wmState);
-    return !state.empty() && state[0] == IconicState;
+    return !m.bGone && (m.bViewable || m.bIconic);
 }
 
 uint32_t CX11Desktop::ExStyle(HWND hwnd) {
     if (const COwnWindow* w = Own(hwnd)) return w->exStyle;
     if (hwnd == kStartButton) return 0;
-    const Window xid = XidOf(hwnd);
-    for (unsigned long type : m_props.Longs(xid, m_atoms.netWmWindowType, XA_ATOM)) {
-        const Atom a = static_cast<Atom>(type);
-        if (a == m_atoms.netTypeUtility || a == m_atoms.netTypeToolbar || a == m_atoms.netTypeMenu ||
-            a == m_atoms.netTypeSplash || a == m_atoms.netTypeNotification)
-            return WS_EX_TOOLWINDOW;
-    }
-    return 0;
+    return m_mirror.Get(XidOf(hwnd), CWindowMirror::kType).bToolType ? WS_EX_TOOLWINDOW : 0;
 }
 
 std::string CX11Desktop::WindowText(HWND hwnd) {
     if (const COwnWindow* w = Own(hwnd)) return w->title;
     if (hwnd == kStartButton) return "Start";
-    return m_props.Title(XidOf(hwnd));
+    return m_mirror.Get(XidOf(hwnd), CWindowMirror::kTitle).title;
 }
 
 CRect CX11Desktop::WindowRect(HWND hwnd) {
@@ -249,7 +279,11 @@ CRect CX11Desktop::WindowRect(HWND hwnd) {
     if (xid == m_root)
         return m_scale.AreaToUnits(
             {0, 0, DisplayWidth(m_dpy, DefaultScreen(m_dpy)), DisplayHeight(m_dpy, DefaultScreen(m_dpy))});
-    return m_scale.RectToUnits(m_props.FrameRect(xid));
+    const CMirroredWindow& m = m_mirror.Get(xid, CWindowMirror::kGeometry | CWindowMirror::kExtents);
+    const CRect& c = m.rcClient;
+    if (m.bGone || c == CRect{}) return {};
+    const CFrameExtents& e = m.extents;
+    return m_scale.RectToUnits({c.left - e.left, c.top - e.top, c.right + e.right, c.bottom + e.bottom});
 }
 
 // The side border's thickness is the frame; the rest of the top is the caption.
@@ -258,7 +292,7 @@ CCaptionMetrics CX11Desktop::CaptionMetrics(HWND hwnd) {
     if (const COwnWindow* w = Own(hwnd))
         e = ExtentsOf(*w);
     else if (hwnd != kStartButton)
-        e = ExtentsToUnits(m_props.Extents(XidOf(hwnd)));
+        e = ExtentsToUnits(m_mirror.Get(XidOf(hwnd), CWindowMirror::kExtents).extents);
     return {e.left, e.top - e.left};
 }
 

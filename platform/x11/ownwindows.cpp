@@ -302,19 +302,26 @@ void CX11Desktop::ApplyShape(COwnWindow& w) {
     const CSize size = m_scale.SizeToDevice({w.rcClient.Width(), w.rcClient.Height()});
     const int32_t width = size.cx, height = size.cy;
     if (width <= 0 || height <= 0) return;
-    // An XBM bitmap: rows of bytes, least significant bit first; each pixel of
-    // the mask a block of the screen's.
-    const int32_t stride = (width + 7) / 8;
-    std::vector<char> bits(static_cast<size_t>(stride) * height, 0);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            if (w.shape.Contains(m_scale.ToUnits(x), m_scale.ToUnits(y)))
-                bits[static_cast<size_t>(y) * stride + x / 8] |= static_cast<char>(1 << (x % 8));
-    const Pixmap mask = XCreateBitmapFromData(m_dpy, xid, bits.data(), static_cast<unsigned>(width),
-                                              static_cast<unsigned>(height));
-    XShapeCombineMask(m_dpy, xid, ShapeBounding, 0, 0, mask, ShapeSet);
-    XShapeCombineMask(m_dpy, xid, ShapeInput, 0, 0, mask, ShapeSet);
-    XFreePixmap(m_dpy, mask);
+    // The shape as runs of pixels, row by row, each pixel of the mask a block of
+    // the screen's. A bitmap would serve as well, but
+    // the first pixmap a client makes has the cursor library (which watches every
+    // new bitmap) ask the server about its picture formats: milliseconds at start.
+    std::vector<XRectangle> runs;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width;) {
+            if (!w.shape.Contains(m_scale.ToUnits(x), m_scale.ToUnits(y))) {
+                ++x;
+                continue;
+            }
+            const int32_t start = x;
+            while (x < width && w.shape.Contains(m_scale.ToUnits(x), m_scale.ToUnits(y))) ++x;
+            runs.push_back({static_cast<short>(start), static_cast<short>(y),
+                            static_cast<unsigned short>(x - start), 1});
+        }
+    }
+    for (int kind : {ShapeBounding, ShapeInput})
+        XShapeCombineRectangles(m_dpy, xid, kind, 0, 0, runs.data(), static_cast<int>(runs.size()), ShapeSet,
+                                YXBanded);
     XFlush(m_dpy);
 }
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/x11/x11desktop.h"
@@ -14,6 +15,7 @@
 namespace {
 
 int s_wakeFds[2] = {-1, -1};
+std::vector<int> s_fds;  // the wake pipe's end and the session manager's connections
 
 void OnSignal(int) {
     const char byte = 1;
@@ -53,17 +55,24 @@ void SmDie(SmcConn conn, SmPointer) {
 
 void SmNothing(SmcConn, SmPointer) {}
 
+void StopWatching(IceConn ice) {
+    const int fd = IceConnectionNumber(ice);
+    Fl::remove_fd(fd);
+    s_fds.erase(std::remove(s_fds.begin(), s_fds.end(), fd), s_fds.end());
+}
+
 void OnIceInput(int, void* data) {
     auto* ice = static_cast<IceConn>(data);
-    if (IceProcessMessages(ice, nullptr, nullptr) == IceProcessMessagesIOError)
-        Fl::remove_fd(IceConnectionNumber(ice));
+    if (IceProcessMessages(ice, nullptr, nullptr) == IceProcessMessagesIOError) StopWatching(ice);
 }
 
 void OnIceWatch(IceConn ice, IcePointer, Bool opening, IcePointer*) {
-    if (opening)
+    if (opening) {
         Fl::add_fd(IceConnectionNumber(ice), FL_READ, OnIceInput, ice);
-    else
-        Fl::remove_fd(IceConnectionNumber(ice));
+        s_fds.push_back(IceConnectionNumber(ice));
+    } else {
+        StopWatching(ice);
+    }
 }
 
 void ConnectSessionManager() {
@@ -89,6 +98,7 @@ void ConnectSessionManager() {
 void WatchSession() {
     if (pipe2(s_wakeFds, O_CLOEXEC | O_NONBLOCK) == 0) {
         Fl::add_fd(s_wakeFds[0], FL_READ, OnWake, nullptr);
+        s_fds.push_back(s_wakeFds[0]);
         struct sigaction sa {};
         sa.sa_handler = OnSignal;
         sigemptyset(&sa.sa_mask);
@@ -103,3 +113,5 @@ void WatchSession() {
     XSetIOErrorHandler(OnIoError);
     ConnectSessionManager();
 }
+
+const std::vector<int>& SessionDescriptors() { return s_fds; }

@@ -6,6 +6,8 @@
 #include <FL/fl_ask.H>
 #include <FL/x.H>
 #include <X11/Xresource.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include "platform/x11/session.h"
 #include "platform/x11/singlecopy.h"
 #include "platform/x11/userfiles.h"
+#include "platform/x11/xflush.h"
 
 namespace {
 
@@ -64,6 +67,8 @@ int32_t ChooseScale(Display* dpy) {
     return ScaleFromDpi(dpi);
 }
 
+constexpr uint64_t kRequestLogPeriodMs = 1000;
+
 int HandleUnclaimedEvent(int) {
     if (s_desktop != nullptr && fl_xevent != nullptr) s_desktop->OnXEvent(*fl_xevent);
     return 0;
@@ -97,7 +102,8 @@ CX11Desktop::CX11Desktop(Display* dpy)
       m_root(DefaultRootWindow(dpy)),
       m_scale{ChooseScale(dpy)},
       m_atoms(dpy),
-      m_props(dpy, m_atoms) {
+      m_props(dpy, m_atoms),
+      m_mirror(dpy, m_atoms, [this](Window w) { return IsOurs(w); }) {
     s_desktop = this;
     InstallQuietErrorHandler();
     // A font with Japanese glyphs for every text we draw: menus, boxes.
@@ -112,6 +118,7 @@ CX11Desktop::CX11Desktop(Display* dpy)
     m_monitors = QueryMonitors(m_dpy, {attrs.width, attrs.height});
     WatchStacking();
     WatchSession();
+    OpenRequestLog();
 }
 
 CX11Desktop::~CX11Desktop() {
@@ -177,9 +184,50 @@ void CX11Desktop::CheckEvents() {
     ++m_nTakenSinceLook;
 }
 
+// A tick with nothing to read is the common case: the connections are watched
+// here, and the toolkit's loop runs only when one of them has input, when it has
+// events already read or drawing to do, or when one of its own timeouts is due.
 void CX11Desktop::WaitForEvents(int32_t timeoutMs) {
-    Fl::wait(timeoutMs < 0 ? kIdleWaitSeconds : timeoutMs / 1000.0);
+    if (ToolkitHasWork()) {
+        Fl::wait(timeoutMs < 0 ? kIdleWaitSeconds : timeoutMs / 1000.0);
+    } else {
+        FlushPending(m_dpy);
+        if (WaitForInput(timeoutMs < 0 ? static_cast<int>(kIdleWaitSeconds * 1000) : timeoutMs)) Fl::check();
+    }
     m_nTakenSinceLook = 1;  // the message this wait brings
+    if (m_requestLog >= 0) LogRequests();
+}
+
+bool CX11Desktop::ToolkitHasWork() const {
+    if (m_nNested > 0 || XQLength(m_dpy) > 0 || Fl::damage() != 0) return true;
+    for (const auto& [h, w] : m_windows)
+        if (w->fl && w->fl->CheckPending()) return true;
+    return false;
+}
+
+bool CX11Desktop::WaitForInput(int timeoutMs) {
+    m_pollFds.clear();
+    m_pollFds.push_back({ConnectionNumber(m_dpy), POLLIN, 0});
+    for (int fd : SessionDescriptors()) m_pollFds.push_back({fd, POLLIN, 0});
+    return poll(m_pollFds.data(), m_pollFds.size(), timeoutMs) > 0;
+}
+
+// For the benchmark: the requests sent so far and when, rewritten once a second
+// in the file PEEPKIN_REQUEST_LOG names.
+void CX11Desktop::OpenRequestLog() {
+    const char* path = std::getenv("PEEPKIN_REQUEST_LOG");
+    if (path != nullptr && *path != '\0')
+        m_requestLog = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+void CX11Desktop::LogRequests() {
+    const uint64_t now = Milliseconds();
+    if (now - m_lastRequestLogMs < kRequestLogPeriodMs) return;
+    m_lastRequestLogMs = now;
+    char line[64];
+    const int n = std::snprintf(line, sizeof line, "%20llu %20llu\n", static_cast<unsigned long long>(now),
+                                static_cast<unsigned long long>(NextRequest(m_dpy) - 1));
+    if (n > 0 && pwrite(m_requestLog, line, static_cast<size_t>(n), 0) != n) m_requestLog = -1;
 }
 
 // In FLTK's own modal loops the nested pump takes posted messages too.
@@ -312,6 +360,7 @@ std::vector<CRect> CX11Desktop::Monitors() {
 }
 
 void CX11Desktop::OnXEvent(const XEvent& ev) {
+    m_mirror.OnXEvent(ev);
     if (ev.type == ConfigureNotify && ev.xconfigure.window == m_root) {
         m_monitors = QueryMonitors(m_dpy, {ev.xconfigure.width, ev.xconfigure.height});
         return;
@@ -333,7 +382,7 @@ void CX11Desktop::OnXEvent(const XEvent& ev) {
     }
     if (ev.type == PropertyNotify && ev.xproperty.window == m_root &&
         ev.xproperty.atom == m_atoms.netActiveWindow) {
-        const Window active = m_props.WindowProp(m_root, m_atoms.netActiveWindow);
+        const Window active = m_mirror.Active();
         const HWND h = HandleOf(active);
         // Right after a press activated one of ours, a notice of another window is
         // older news than the press: the window manager has yet to catch up.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <map>
 #include <memory>
@@ -13,9 +14,15 @@
 #include "platform/framework/region.h"
 #include "platform/framework/scale.h"
 #include "platform/framework/surface.h"
+#include "platform/x11/windowmirror.h"
 #include "platform/x11/xprops.h"
 
 class CFlOwnWindow;
+
+// The stand-ins for the shell's taskbar and desktop.
+struct CShellWindows {
+    Window dock = None, desktop = None;
+};
 
 // One of the program's own windows.
 struct COwnWindow {
@@ -152,11 +159,16 @@ private:
     static void KeepBoxAbove(void* self);
 
     void SendToTopLevels(UINT message, WPARAM wParam);
+    bool ToolkitHasWork() const;
+    bool WaitForInput(int timeoutMs);  // true when a connection has input
+    void OpenRequestLog();
+    void LogRequests();
 
     // Shell stand-ins
-    Window Taskbar() const;
-    Window DesktopTypeWindow() const;
-    Window TaskListWindow() const;
+    CShellWindows UnlistedShellWindows();
+    Window Taskbar();
+    Window DesktopTypeWindow();
+    Window TaskListWindow();
     CRect StartButtonRect() const;
     void ClickStartButton();
     bool CloseOtherWindow(Window w, uint32_t timeoutMs);
@@ -168,6 +180,7 @@ private:
     CDisplayScale m_scale;
     CAtoms m_atoms;
     CXProps m_props;
+    CWindowMirror m_mirror;  // other programs' windows, as the server's notices tell
 
     std::map<HWND, std::unique_ptr<COwnWindow>> m_windows;
     std::vector<HWND> m_order;  // own windows in the order they were made
@@ -186,11 +199,16 @@ private:
     long m_rootEvents = 0;               // what we listen to on the root window
     std::vector<CRect> m_monitors;       // as last asked; asked again when the root changes size
     bool m_bKeepAboveOurselves = false;  // no window manager keeps the topmost windows above
-    mutable Window m_taskbar = None;     // the dock whose start end is the Start button
+    Window m_taskbar = None;             // the dock whose start end is the Start button
+    CShellWindows m_shellLook;           // the last search of the windows the manager does not list
+    unsigned long m_shellLookSerial = 0;
     mutable std::optional<CFrameExtents> m_decoration;
     int m_nNested = 0;          // FLTK's own modal loops (menus, message boxes) now running
     int m_nTakenSinceLook = 0;  // messages taken since the connection was last read
     bool m_bPumping = false;
+    std::vector<pollfd> m_pollFds;
+    int m_requestLog = -1;  // the benchmark's count of requests, or -1
+    uint64_t m_lastRequestLogMs = 0;
 };
 
 // The desktop of this process, for the signal, I/O-error and session callbacks.

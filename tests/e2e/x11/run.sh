@@ -339,23 +339,91 @@ case_screen_shrinks() {
   stop_eyes
 }
 
+# PX, PY: where the eyes sit on window WIN's title bar.
+perch_place() {  # perch_place WIN
+  local fl ft fr fb el er et eb
+  read -r fl ft fr fb < <("$PROBE" frame "$1")
+  read -r el er et eb < <("$PROBE" extents "$1")
+  PX=$((fl + (fr - fl - 35) / 2))
+  PY=$((ft + el + (et - el - 19) / 2))
+}
+
+frame_is_not() { [ "$("$PROBE" frame "$1")" != "$2" ]; }
+# Another client moves or sizes the window; returns when the window manager has done it.
+reshape_logo() {  # reshape_logo move X Y | reshape_logo size W H
+  local before
+  before=$("$PROBE" frame "$LOGO")
+  xdotool "window$1" "$LOGO" "$2" "$3"
+  wait_until 10 frame_is_not "$LOGO" "$before"
+}
+eyes_at() { equals "$("$PROBE" geometry "$EYES" | cut -d' ' -f1-2)" "$1 $2"; }
+
 case_perch() {
   start_eyes "[PEEPKIN]\nGOACTIVE=1\nPOS=500 300\n" || { check "eyes window appears" false; return; }
   start_logo 300x200+300+200
-  local fl ft fr fb el er et eb
-  perch_place() {
-    read -r fl ft fr fb < <("$PROBE" frame "$LOGO")
-    read -r el er et eb < <("$PROBE" extents "$LOGO")
-    PX=$((fl + (fr - fl - 35) / 2))
-    PY=$((ft + el + (et - el - 19) / 2))
-  }
-  perch_place
+  perch_place "$LOGO"
   check "the eyes sit on the active window's title bar" "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
-  local before=$fl
-  xdotool windowmove "$LOGO" 150 120
-  wait_until 10 bash -c "[ \"\$('$PROBE' frame $LOGO | cut -d' ' -f1)\" != $before ]"
-  perch_place
+  reshape_logo move 150 120
+  perch_place "$LOGO"
   check "the eyes follow the window's move" "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
+  reshape_logo size 420 260
+  perch_place "$LOGO"
+  check "the eyes follow the window's new size" "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
+  stop_logo
+  stop_eyes
+}
+
+# What the eyes know of the window they perch on is kept from the notices of
+# the X server: each change must reach them. A window that is no perch (no
+# title, a tool window, hidden) leaves the eyes where they are when it moves;
+# half a second is ten ticks to show that they stay.
+case_perch_stale() {
+  start_eyes "[PEEPKIN]\nGOACTIVE=1\nPOS=500 300\n" || { check "eyes window appears" false; return; }
+  start_logo 300x200+300+200
+  perch_place "$LOGO"
+  "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
+  local ex=$PX ey=$PY
+  xprop -id "$LOGO" -remove _NET_WM_NAME
+  xprop -id "$LOGO" -f WM_NAME 8s -set WM_NAME ""
+  reshape_logo move 150 120
+  sleep 0.5
+  check "a window whose title went is no perch" eyes_at "$ex" "$ey"
+  xprop -id "$LOGO" -f WM_NAME 8s -set WM_NAME "retitled"
+  perch_place "$LOGO"
+  check "a window given a title again is a perch" "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
+
+  ex=$PX ey=$PY
+  xprop -id "$LOGO" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_UTILITY
+  reshape_logo move 350 160
+  sleep 0.5
+  check "a window re-typed as a tool window is no perch" eyes_at "$ex" "$ey"
+  xprop -id "$LOGO" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_NORMAL
+  perch_place "$LOGO"
+  check "a window re-typed as a normal one is a perch" "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
+
+  # Unmapped, the window leaves the window manager's hands; moved meanwhile and
+  # mapped again, it has a new frame at the new place.
+  xdotool windowunmap --sync "$LOGO"
+  xdotool windowmove "$LOGO" 200 330
+  xdotool windowmap --sync "$LOGO"
+  wait_until 2 active_is "$LOGO" || xdotool windowactivate "$LOGO"
+  wait_until 5 active_is "$LOGO"
+  perch_place "$LOGO"
+  check "a window unmapped, moved and mapped again is followed where it is" \
+    "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
+
+  # The window manager hands the focus on when the active window goes.
+  local first=$LOGO first_pid=$LOGO_PID
+  start_logo 250x150+550+350
+  perch_place "$LOGO"
+  check "the eyes move to a newly active window" "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
+  stop_logo
+  LOGO=$first LOGO_PID=$first_pid
+  wait_until 2 active_is "$LOGO" || xdotool windowactivate "$LOGO"
+  wait_until 5 active_is "$LOGO"
+  perch_place "$LOGO"
+  check "the eyes go back to the window made active when the other went" \
+    "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
   stop_logo
   stop_eyes
 }
@@ -786,10 +854,10 @@ case_heads_start_button() {
 # eyes wholly on the screen: no request leaves the program its own drag there).
 # The last of those takes the X server away. Then, under openbox on two
 # monitors side by side, the cases of several monitors.
-cases=(window saved_over_panel pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch about about_frame
+cases=(window saved_over_panel pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch perch_stale about about_frame
        tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy argument sigterm session_manager
        no_display no_window_manager scale_variable scale_dpi screen_shrinks)
-metacity_cases=(window pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch about about_frame
+metacity_cases=(window pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch perch_stale about about_frame
                 tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy sigterm session_manager)
 heads_cases=(heads_saved_place heads_creep heads_about heads_tasklist heads_start_button)
 if [ -n "${PEEPKIN_E2E_CASES:-}" ]; then
