@@ -368,17 +368,24 @@ echo "     $out" | head -1
 probe quit3 menu up return
 wait_until 15 copy_ended "$third" || fail cleanup "the last copy did not quit"
 
+# set_prefix_dpi N: Wine stopped, and the prefix's DPI set to N (Wine reads
+# LogPixels from the registry); the next desktop started takes it.
+set_prefix_dpi() {
+    wineserver -k >/dev/null 2>&1
+    wineserver -w
+    local key
+    for key in 'HKCU\Control Panel\Desktop' 'HKCU\Software\Fonts' 'HKCC\Software\Fonts'; do
+        wine reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    done
+}
+
 # --- At 192 dots per inch ---------------------------------------------------------
 # The prefix's DPI set to 192 (Wine reads LogPixels from the registry) and the
 # desktop started again to take it: the program, aware of each monitor's DPI by
 # its manifest, draws itself at scale 2, each pixel a 2x2 block of the screen's,
 # and reads the screen halved. POS holds screen pixels: 600 400 is the program's
 # (300, 200), shown at (600, 400) again.
-wineserver -k >/dev/null 2>&1
-wineserver -w
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
-wine reg add 'HKCU\Software\Fonts' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
-wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+set_prefix_dpi 192
 wine explorer /desktop=shell,1024x768 >"$work/explorer-192.log" 2>&1 &
 probe tray192 tray 30000 && [ "$(value tray192 tray)" = 1 ] || fail dpi-192 "Wine's desktop came back without a taskbar"
 
@@ -463,11 +470,7 @@ probe quit192b menu up return
 wait_until 15 copy_ended "$scaled" || fail cleanup "the scaled copy did not quit"
 
 # Back to 96 dots per inch for the cases that follow.
-wineserver -k >/dev/null 2>&1
-wineserver -w
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
-wine reg add 'HKCU\Software\Fonts' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
-wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+set_prefix_dpi 96
 
 # --- Two monitors side by side ------------------------------------------------------
 # Without its virtual desktop, on two Xinerama heads (1920x1080 and 1024x768 to
