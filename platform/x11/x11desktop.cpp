@@ -115,7 +115,7 @@ CX11Desktop::CX11Desktop(Display* dpy)
     // The root's own ConfigureNotify tells that the screen changed (a monitor
     // came, went or moved), when the monitors are asked again.
     m_rootEvents = attrs.your_event_mask | PropertyChangeMask | StructureNotifyMask;
-    m_monitors = QueryMonitors(m_dpy, {attrs.width, attrs.height});
+    ReadMonitors({attrs.width, attrs.height});
     WatchStacking();
     WatchSession();
     OpenRequestLog();
@@ -351,18 +351,19 @@ void CX11Desktop::RaiseTopMost() {
     XFlush(m_dpy);
 }
 
-std::vector<CRect> CX11Desktop::Monitors() {
-    // Whole blocks only: a monitor's edge pixels that no block fills are not ours.
-    std::vector<CRect> units;
-    units.reserve(m_monitors.size());
-    for (const CRect& m : m_monitors) units.push_back(m_scale.AreaToUnits(m));
-    return units;
+std::vector<CRect> CX11Desktop::Monitors() { return m_monitors; }
+
+// The heads in the program's units, once for each change of the screen: whole
+// blocks only, so a monitor's edge pixels that no block fills are not ours.
+void CX11Desktop::ReadMonitors(CSize root) {
+    m_monitors = QueryMonitors(m_dpy, root);
+    for (CRect& m : m_monitors) m = m_scale.AreaToUnits(m);
 }
 
 void CX11Desktop::OnXEvent(const XEvent& ev) {
     m_mirror.OnXEvent(ev);
     if (ev.type == ConfigureNotify && ev.xconfigure.window == m_root) {
-        m_monitors = QueryMonitors(m_dpy, {ev.xconfigure.width, ev.xconfigure.height});
+        ReadMonitors({ev.xconfigure.width, ev.xconfigure.height});
         return;
     }
     if (ev.type == PropertyNotify && ev.xproperty.window == m_root &&

@@ -104,6 +104,7 @@ public:
 
     // --- Monitors: the heads as the root's last change of size left them
     std::vector<CRect> Monitors() override;
+    void ReadMonitors(CSize root);
 
     // --- Cursor
     CPoint CursorPos() override;
@@ -197,7 +198,7 @@ private:
     uint32_t m_pressActivatedTick = 0;
 
     long m_rootEvents = 0;               // what we listen to on the root window
-    std::vector<CRect> m_monitors;       // as last asked; asked again when the root changes size
+    std::vector<CRect> m_monitors;       // in units, as last asked; asked again when the root changes size
     bool m_bKeepAboveOurselves = false;  // no window manager keeps the topmost windows above
     Window m_taskbar = None;             // the dock whose start end is the Start button
     CShellWindows m_shellLook;           // the last search of the windows the manager does not list
