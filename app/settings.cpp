@@ -80,6 +80,8 @@ void CEyesDlg::SaveLookSettings() {
 
 void CEyesDlg::LoadSettings() {
     const std::string path = SettingsPath();
+    // Only one copy gets here: what a save of an earlier run left half done goes.
+    Desktop().TidyProfile(path);
 
     // A number that names no look (the missing key's 5 too) gives Pink & Snow.
     if (auto look = ParseInt(Read(path, "APPEARANCE", "5"))) m_nAppearance = *look;

@@ -87,6 +87,9 @@ public:
                                     const std::string& def, const std::string& path) = 0;
     virtual bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
                               const std::string& path) = 0;
+    // Removes what a save of the profile file cut short left beside it (a save
+    // at work keeps its file); the program calls it at its start.
+    virtual void TidyProfile(const std::string& path) = 0;
     // Ends the process at once with the status, without returning; used when the
     // user's session ends.
     [[noreturn]] virtual void TerminateProcess(int status) = 0;

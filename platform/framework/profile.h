@@ -19,9 +19,13 @@ public:
     enum class Read { kOk, kMissing, kFailed };
 
     virtual ~CProfileFiles() = default;
-    // The whole file at path; kMissing when there is none. Also removes what a
-    // save cut short left beside the file.
+    // The whole file at path; kMissing when there is none. A read changes
+    // nothing: other programs read the file while a save is at work.
     virtual Read ReadAll(const std::string& path, std::string& text) = 0;
+    // Removes what a save cut short left beside the file, unless a save at work
+    // holds it: for the program's start. Files that a save leaves nothing
+    // beside have nothing to remove.
+    virtual void RemoveLeftovers(const std::string& path) { static_cast<void>(path); }
     // Whether the file that is there may be changed: not one the user made read-only.
     virtual bool MayChange(const std::string& path) = 0;
     // Gives the file at path the text. Where a new file can be made beside it, in

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,18 +104,92 @@ std::string TemporaryBeside(const std::string& target) {
     return dir + "." + base.substr(0, 200) + ".new";
 }
 
-// Removes a left-over temporary file or whatever link or file was put in its
-// place (never what a link points to); a directory is left alone.
-void RemoveTemporary(const std::string& tmp) {
-    struct stat st;
-    if (lstat(tmp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) unlink(tmp.c_str());
+// A save holds a lock on its temporary file from the moment it makes it until
+// the file has taken the settings file's place; the lock goes with the saver,
+// killed or not. The start and other saves tidy away only a temporary file
+// that nobody holds (reads tidy nothing), so that a copy starting on another
+// display never takes the new file from under a save at work. The Windows build
+// takes a lock this system sees, so the two tell each other's saves too.
+enum class Lock { kTaken, kHeld, kUnsupported };
+
+Lock LockWhole(int fd, short type) {
+    struct flock lk {};
+    lk.l_type = type;
+    lk.l_whence = SEEK_SET;
+    lk.l_start = 0;
+    lk.l_len = 0;  // the whole file, however far it grows
+    // Locks of the open file itself, so that the program's own other
+    // descriptors of the file neither free nor pass them.
+    int rc = fcntl(fd, F_OFD_SETLK, &lk);
+    if (rc != 0 && errno == EINVAL) rc = fcntl(fd, F_SETLK, &lk);
+    if (rc == 0) return Lock::kTaken;
+    return errno == EAGAIN || errno == EACCES ? Lock::kHeld : Lock::kUnsupported;
 }
 
-// The temporary file, made afresh: O_EXCL with O_NOFOLLOW never opens a file
-// or a link somebody put there before us.
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the name still leads to the file fd has open.
+bool StillNamed(int fd, const std::string& name) {
+    struct stat opened, named;
+    return fstat(fd, &opened) == 0 && lstat(name.c_str(), &named) == 0 && SameFile(opened, named);
+}
+
+// Removes a left-over temporary file or whatever link or file was put in its
+// place (never what a link points to); a directory is left alone, and so is a
+// temporary file a live save holds.
+void RemoveTemporary(const std::string& tmp) {
+    struct stat st;
+    if (lstat(tmp.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
+    if (S_ISREG(st.st_mode)) {
+        const int fd = open(tmp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) {
+            struct stat opened;
+            const bool same = fstat(fd, &opened) == 0 && SameFile(opened, st);
+            if (same && LockWhole(fd, F_RDLCK) != Lock::kHeld) unlink(tmp.c_str());
+            close(fd);
+            return;
+        }
+    }
+    unlink(tmp.c_str());
+}
+
+// The temporary file, made afresh and locked: O_EXCL with O_NOFOLLOW never
+// opens a file or a link somebody put there before us. -1 with errno EAGAIN
+// when another save holds the name or a reader took the new file away at once:
+// worth another try.
 int CreateTemporary(const std::string& tmp) {
     RemoveTemporary(tmp);
-    return open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST) {
+            struct stat st;
+            if (lstat(tmp.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                errno = EAGAIN;
+            else
+                errno = EEXIST;
+        }
+        return -1;
+    }
+    // A reader that opened the new file before the lock removes it: start again.
+    if (LockWhole(fd, F_WRLCK) == Lock::kHeld || !StillNamed(fd, tmp)) {
+        close(fd);
+        errno = EAGAIN;
+        return -1;
+    }
+    return fd;
+}
+
+// How often a save starts again when another save or a reader is in its way,
+// and how long it waits before each new try; a save takes milliseconds.
+constexpr int kSaveTries = 8;
+
+void WaitBeforeTry(int tried) {
+    const long ms = std::min(1L << tried, 64L);
+    timespec wait{0, ms * 1000 * 1000};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
 }
 
 bool FitsSizeLimit(size_t size) {
@@ -156,17 +231,29 @@ bool RewriteInPlace(const std::string& target, std::string_view data, size_t sha
     return ok;
 }
 
-// Writes data to a new file beside target and renames it over target, so a
-// reader sees the old file or the new one and a failure leaves the old one.
-bool ReplaceFile(const std::string& target, std::string_view data, const struct stat* old,
-                 size_t sharedPrefix) {
-    const std::string tmp = TemporaryBeside(target);
+// Makes the directory's change of entries durable; the data is on disk already.
+void SyncDirectoryOf(const std::string& target) {
+    const std::string dir = SplitPath(target).first;
+    const int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+}
+
+enum class Saved { kDone, kFailed, kTryAgain, kInPlace };
+
+// One try: data to a new file beside target, renamed over target while its lock
+// is held, so a reader sees the old file or the new one and a failure leaves
+// the old one.
+Saved TryReplace(const std::string& target, const std::string& tmp, std::string_view data,
+                 const struct stat* old) {
     const int fd = CreateTemporary(tmp);
     if (fd < 0) {
+        if (errno == EAGAIN) return Saved::kTryAgain;
         // A folder that takes no new file: the file itself may still be written.
-        if (old != nullptr && (errno == EACCES || errno == EPERM))
-            return RewriteInPlace(target, data, sharedPrefix);
-        return false;
+        if (old != nullptr && (errno == EACCES || errno == EPERM)) return Saved::kInPlace;
+        return Saved::kFailed;
     }
 
     bool ok = true;
@@ -179,29 +266,43 @@ bool ReplaceFile(const std::string& target, std::string_view data, const struct 
         ok = fchmod(fd, NewFileMode()) == 0;
     }
     ok = ok && WriteAll(fd, data) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(tmp.c_str());
-        return false;
+    if (ok && rename(tmp.c_str(), target.c_str()) == 0) {
+        close(fd);
+        SyncDirectoryOf(target);
+        return Saved::kDone;
     }
-    // Make the rename itself durable; the data is already on disk either way.
-    const std::string dir = SplitPath(target).first;
-    const int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
+    // Gone from under us (somebody removed it in the instant before the lock
+    // was seen): the old file is whole, so the save starts again.
+    const bool taken = !StillNamed(fd, tmp);
+    if (!taken) unlink(tmp.c_str());
+    close(fd);
+    return ok && taken ? Saved::kTryAgain : Saved::kFailed;
+}
+
+bool ReplaceFile(const std::string& target, std::string_view data, const struct stat* old,
+                 size_t sharedPrefix) {
+    const std::string tmp = TemporaryBeside(target);
+    for (int tried = 0;; ++tried) {
+        switch (TryReplace(target, tmp, data, old)) {
+            case Saved::kDone: return true;
+            case Saved::kFailed: return false;
+            case Saved::kInPlace: return RewriteInPlace(target, data, sharedPrefix);
+            case Saved::kTryAgain:
+                if (tried + 1 >= kSaveTries) return false;
+                WaitBeforeTry(tried);
+                break;
+        }
     }
-    return true;
 }
 
 // The file system as the profile engine reads and changes files.
 class CPosixProfileFiles : public CProfileFiles {
 public:
-    Read ReadAll(const std::string& path, std::string& text) override {
+    Read ReadAll(const std::string& path, std::string& text) override { return ReadFile(path, text); }
+
+    void RemoveLeftovers(const std::string& path) override {
         const std::string target = ResolveLinks(path);
         if (!target.empty()) RemoveTemporary(TemporaryBeside(target));
-        return ReadFile(path, text);
     }
 
     // A file without any write bit is read-only for everybody, root included,

@@ -81,6 +81,9 @@ public:
                             const std::string& path) override {
         return ReadProfileString(section, key, def, m_world.HostPath(path));
     }
+    void TidyProfile(const std::string& path) override {
+        PosixProfileFiles().RemoveLeftovers(m_world.HostPath(path));
+    }
     bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
                       const std::string& path) override {
         return WriteProfileString(section, key, value, m_world.HostPath(path));

@@ -51,6 +51,8 @@ std::string CWin32Desktop::ReadProfile(const std::string& section, const std::st
     return ReadProfileString(section, key, def, path, Win32ProfileFiles());
 }
 
+void CWin32Desktop::TidyProfile(const std::string& path) { Win32ProfileFiles().RemoveLeftovers(path); }
+
 bool CWin32Desktop::WriteProfile(const std::string& section, const std::string& key, const std::string& value,
                                  const std::string& path) {
     return WriteProfileString(section, key, value, path, Win32ProfileFiles());

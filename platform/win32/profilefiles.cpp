@@ -51,16 +51,56 @@ std::wstring TemporaryBeside(const std::wstring& target) {
     return target.substr(0, at) + L"." + target.substr(at) + L".new";
 }
 
+// A save holds its temporary file from the moment it makes it until the file
+// has taken the settings file's place: opened without sharing, so that no other
+// program of this system opens or deletes it, and with a lock on one byte far
+// past its end, which the Linux build's readers and savers see as well (and a
+// lock of theirs is seen here). The start and other saves remove only a
+// temporary file nobody holds (reads remove nothing), so that nobody takes the
+// new file from under a save at work.
+constexpr DWORD kHeldByteHigh = 0x100;  // the byte at 2^40: the files are small
+
 // A left-over temporary file, or a link somebody put in its place (the link
-// itself, never what it points to).
+// itself, never what it points to); not a temporary file a live save holds.
 void RemoveTemporary(const std::wstring& tmp) {
     const DWORD attrs = GetFileAttributesW(tmp.c_str());
-    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
+    const HANDLE h = CreateFileW(tmp.c_str(), GENERIC_READ | DELETE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;  // a save of this system holds it
+    OVERLAPPED all{};
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &all)) {
         if (attrs & FILE_ATTRIBUTE_READONLY)
             SetFileAttributesW(tmp.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY);
-        DeleteFileW(tmp.c_str());
+        FILE_DISPOSITION_INFO gone{};
+        gone.DeleteFile = TRUE;
+        SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone);
     }
+    CloseHandle(h);  // deletes it, and frees the lock
 }
+
+// Gives the file h has open the name target, in place of the file there.
+bool RenameOpenFile(HANDLE h, const std::wstring& target) {
+    const DWORD n = GetFullPathNameW(target.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return false;
+    std::wstring full(n, L'\0');
+    const DWORD len = GetFullPathNameW(target.c_str(), n, full.data(), nullptr);
+    if (len == 0 || len >= n) return false;
+    full.resize(len);
+    const size_t bytes = sizeof(FILE_RENAME_INFO) + full.size() * sizeof(wchar_t);
+    std::string buffer(bytes, '\0');
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(full.size() * sizeof(wchar_t));
+    std::copy(full.begin(), full.end(), info->FileName);
+    return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(bytes)) != FALSE;
+}
+
+// How often a save starts again when another save or a reader is in its way; a
+// save takes milliseconds.
+constexpr int kSaveTries = 8;
 
 bool WriteAll(HANDLE h, std::string_view data) {
     while (!data.empty()) {
@@ -98,11 +138,60 @@ bool RewriteInPlace(const std::wstring& target, std::string_view data, size_t sh
     return ok;
 }
 
+enum class Saved { kDone, kFailed, kTryAgain, kInPlace };
+
+// One try: the text to a new file beside target, which takes target's place
+// while this save still holds it; a failure leaves the old file whole.
+Saved TryReplace(const std::wstring& target, const std::wstring& tmp, std::string_view text) {
+    RemoveTemporary(tmp);
+    const HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // Another save holds the name: it is done in a moment.
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || error == ERROR_SHARING_VIOLATION) {
+            const DWORD attrs = GetFileAttributesW(tmp.c_str());
+            return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) ? Saved::kFailed
+                                                                                          : Saved::kTryAgain;
+        }
+        // A folder that takes no new file: the file itself may still be written.
+        return error == ERROR_ACCESS_DENIED ? Saved::kInPlace : Saved::kFailed;
+    }
+    OVERLAPPED held{};
+    held.OffsetHigh = kHeldByteHigh;
+    // Refused when a reader of the other system holds the new file to remove
+    // it; gone when such a reader removed it in the instant before the lock.
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &held) ||
+        GetFileAttributesW(tmp.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        CloseHandle(h);
+        return Saved::kTryAgain;
+    }
+    bool ok = WriteAll(h, text) && FlushFileBuffers(h);
+    if (ok && RenameOpenFile(h, target)) {
+        CloseHandle(h);
+        return Saved::kDone;
+    }
+    const DWORD error = ok ? GetLastError() : ERROR_WRITE_FAULT;
+    // Taken from under us by a program that does not see the lock in the
+    // instant before it was set: the old file is whole, so the save starts again.
+    const bool taken = ok && GetFileAttributesW(tmp.c_str()) == INVALID_FILE_ATTRIBUTES;
+    // The system replaces no file that another program has open: somebody
+    // reading the settings (a virus scanner, an indexer, a copy starting) holds
+    // it for a moment.
+    const bool busy = ok && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION);
+    if (!taken) {
+        FILE_DISPOSITION_INFO gone{};
+        gone.DeleteFile = TRUE;
+        SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone);
+    }
+    CloseHandle(h);
+    return taken || busy ? Saved::kTryAgain : Saved::kFailed;
+}
+
 class CWin32ProfileFiles : public CProfileFiles {
 public:
     Read ReadAll(const std::string& path, std::string& text) override {
         const std::wstring wide = Widen(path, CP_ACP);
-        RemoveTemporary(TemporaryBeside(wide));
         const HANDLE h =
             CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -123,6 +212,10 @@ public:
         return result;
     }
 
+    void RemoveLeftovers(const std::string& path) override {
+        RemoveTemporary(TemporaryBeside(Widen(path, CP_ACP)));
+    }
+
     bool MayChange(const std::string& path) override {
         const DWORD attrs = GetFileAttributesW(Widen(path, CP_ACP).c_str());
         return attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_READONLY) == 0;
@@ -132,21 +225,16 @@ public:
         const std::wstring target = Widen(path, CP_ACP);
         const std::wstring tmp = TemporaryBeside(target);
         const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-        RemoveTemporary(tmp);
-        const HANDLE h =
-            CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
-            // A folder that takes no new file: the file itself may still be written.
-            if (exists && GetLastError() == ERROR_ACCESS_DENIED)
-                return RewriteInPlace(target, text, sharedPrefix);
-            return false;
+        for (int tried = 0; tried < kSaveTries; ++tried) {
+            if (tried > 0) Sleep(std::min(1u << tried, 64u));
+            switch (TryReplace(target, tmp, text)) {
+                case Saved::kDone: return true;
+                case Saved::kFailed: return false;
+                case Saved::kInPlace: return exists && RewriteInPlace(target, text, sharedPrefix);
+                case Saved::kTryAgain: break;
+            }
         }
-        bool ok = WriteAll(h, text) && FlushFileBuffers(h);
-        ok = CloseHandle(h) && ok;
-        ok = ok &&
-             MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        if (!ok) DeleteFileW(tmp.c_str());
-        return ok;
+        return false;
     }
 
     std::string SystemFromUtf8(std::string_view text) override { return Narrow(WideFromUtf8(text), CP_ACP); }

@@ -152,6 +152,8 @@ std::string CX11Desktop::ReadProfile(const std::string& section, const std::stri
     return ReadProfileString(section, key, def, path);
 }
 
+void CX11Desktop::TidyProfile(const std::string& path) { PosixProfileFiles().RemoveLeftovers(path); }
+
 bool CX11Desktop::WriteProfile(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& path) {
     MakeParentDirectories(path);

@@ -59,6 +59,7 @@ public:
     std::string ProfilePath(const std::string& fileName) override;
     std::string ReadProfile(const std::string& section, const std::string& key, const std::string& def,
                             const std::string& path) override;
+    void TidyProfile(const std::string& path) override;
     bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
                       const std::string& path) override;
     [[noreturn]] void TerminateProcess(int status) override;

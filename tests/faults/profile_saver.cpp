@@ -1,11 +1,15 @@
-// Starts as the program does (reading the settings file), then saves the window
-// position into it again and again, through the settings engine as the program
-// on this system uses it, until it is killed: the fault suite kills it at random
-// moments of a save. COUNT 0 only starts.
-//   profile_saver FILE [COUNT]
+// Starts as the program does (tidying and reading the settings file), then
+// saves the window position into it again and again, through the settings
+// engine as the program on this system uses it, until it is killed: the fault suite kills it at random
+// moments of a save. COUNT 0 only starts; "reads" reads the file as a starting
+// copy does, again and again, until it is killed (a reader beside a saver).
+//   profile_saver FILE [COUNT|reads]
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/framework/profile.h"
 #if defined(_WIN32)
@@ -18,7 +22,16 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
+    // A read every millisecond or so: a loop without a pause would keep the
+    // file open most of the time, and Windows replaces no open file.
+    if (argc > 2 && std::strcmp(argv[2], "reads") == 0) {
+        for (;;) {
+            (void)ReadProfileString("PEEPKIN", "POS", "", argv[1], FILES);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     const long count = argc > 2 ? std::atol(argv[2]) : -1;
+    FILES.RemoveLeftovers(argv[1]);
     (void)ReadProfileString("PEEPKIN", "POS", "", argv[1], FILES);
     for (long i = 0; count < 0 || i < count; ++i) {
         // Positions of one, two and three digits, so that the file grows and shrinks.

@@ -233,6 +233,35 @@ case_kill_wine() {  # case_kill_wine small|big
     check "kill -9 during saves of the $1 file under Wine ($kills kills)" "$problems"
 }
 
+# --- Readers beside a saver ----------------------------------------------------------
+
+# Every save lands while other programs keep reading the file (a copy starting,
+# the user's tools): a reader tidies away only what a save cut short left, never
+# the new file a live save is still writing.
+case_readers() {  # case_readers linux|wine
+    local dir=$work/readers-$1 problems= saves status file readers=()
+    put_settings "$dir/peepkin.ini" small
+    file=$dir/peepkin.ini
+    "$saver" "$file" reads &
+    readers+=($!)
+    if [ "$1" = wine ]; then
+        file="Z:${dir//\//\\}\\peepkin.ini"
+        wine "$work/wine/saver.exe" "$file" reads >/dev/null 2>&1 &
+        readers+=($!)
+        saves=150
+        wine "$work/wine/saver.exe" "$file" $saves >/dev/null 2>&1
+    else
+        saves=1500
+        "$saver" "$file" $saves
+    fi
+    status=$?
+    for pid in "${readers[@]}"; do kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+    [ "$1" = wine ] && for pid in $(pgrep -f "$work/wine/saver.exe"); do kill -9 "$pid" 2>/dev/null; done
+    [ "$status" = 0 ] || problems+=" a save failed (status $status)"
+    problems+=$(settings_problems "$dir/peepkin.ini" small)$(stray_files "$dir")
+    check "$saves saves while readers read the file, $1 engine" "$problems"
+}
+
 # --- Signals, limits and read-only places ------------------------------------------
 
 # The position the eyes were started at is saved with "Wnd", status 0, and the
@@ -475,6 +504,7 @@ case_kill_saver small
 case_kill_saver big
 case_kill_program small
 case_kill_program big
+case_readers linux
 if [ -n "$win_build" ]; then
     export WINEPREFIX=$work/wine/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir -p "$work/wine"
@@ -482,6 +512,7 @@ if [ -n "$win_build" ]; then
     (unset DISPLAY && wineboot -i >/dev/null 2>&1 && wineserver -w)
     case_kill_wine small
     case_kill_wine big
+    case_readers wine
 fi
 for sig in TERM HUP INT; do case_signal $sig; done
 for sig in PIPE XFSZ; do case_ignored_signal $sig; done

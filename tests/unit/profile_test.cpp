@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -451,6 +452,33 @@ TEST_F(ProfileTest, WriteFailingHalfwayLeavesTheOldFile) {
         false));
     EXPECT_EQ(Get(Path("eyes.ini")), before);
     EXPECT_EQ(Entries(), std::vector<std::string>{"eyes.ini"});
+}
+
+// What a save cut short left beside the file goes at the start, and only then:
+// a reader leaves it, and so does the start while a live save holds it (another
+// copy of the program on another display, with the same settings folder).
+TEST_F(ProfileTest, LeftoversGoAtTheStartUnlessASaveHoldsThem) {
+    const std::string file = Path("eyes.ini"), leftover = Path(".eyes.ini.new");
+    Put(file, "[Eyes]\nk=1\n");
+    Put(leftover, "[Eyes]\nk=");
+
+    EXPECT_EQ(ReadProfileString("Eyes", "k", "", file), "1");
+    EXPECT_TRUE(fs::exists(leftover)) << "a read removed it";
+
+    // A save at work: its file open and locked, as a saver holds it.
+    const int held = open(leftover.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+    PosixProfileFiles().RemoveLeftovers(file);
+    EXPECT_TRUE(fs::exists(leftover)) << "the start took a live save's file";
+    close(held);
+
+    PosixProfileFiles().RemoveLeftovers(file);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(Get(file), "[Eyes]\nk=1\n");
 }
 
 }  // namespace
