@@ -39,5 +39,6 @@ file(GLOB PEEPKIN_E2E_PROBE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR
 if(PEEPKIN_E2E_PROBE_SOURCES)
   add_executable(peepkin-x11-probe ${PEEPKIN_E2E_PROBE_SOURCES})
   target_include_directories(peepkin-x11-probe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(peepkin-x11-probe PRIVATE peepkin_program ${X11_LIBRARIES} ${X11_Xext_LIB} ${X11_Xtst_LIB})
+  target_link_libraries(peepkin-x11-probe PRIVATE peepkin_program ${X11_LIBRARIES} ${X11_Xext_LIB} ${X11_Xtst_LIB}
+                        ${X11_X11_xcb_LIB} ${X11_xcb_LIB})
 endif()

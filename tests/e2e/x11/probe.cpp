@@ -2,6 +2,7 @@
 // command that waits polls until its condition holds or its time runs out, and
 // exits 0 when it held, 1 when not (saying what it saw), 2 on bad arguments.
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
@@ -533,6 +534,79 @@ int main(int argc, char** argv) {
             }
             XDestroyWindow(g_dpy, w);
             XFlush(g_dpy);
+        }
+        return 0;
+    }
+    if (cmd == "same-id" && argc == 6) {
+        // A window destroyed and made again at once under the same id, each
+        // time listed and made the active one: the id is printed when the first
+        // is active at X1 Y1, "again" when the second is, in a frame of its
+        // own, moved to X2 Y2. A line on standard input moves on to the second,
+        // the end of it ends. A client chooses the ids of its windows from its
+        // own range, so it can give a new window the id of one it destroyed.
+        const int x1 = std::atoi(argv[2]), y1 = std::atoi(argv[3]);
+        const int x2 = std::atoi(argv[4]), y2 = std::atoi(argv[5]);
+        xcb_connection_t* conn = XGetXCBConnection(g_dpy);
+        const Window w = xcb_generate_id(conn);
+        auto parent = [&] {
+            Window r = None, p = None, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(g_dpy, w, &r, &p, &children, &n)) return Window{None};
+            if (children) XFree(children);
+            return p;
+        };
+        auto activate = [&] {
+            XEvent ev{};
+            ev.xclient.type = ClientMessage;
+            ev.xclient.window = w;
+            ev.xclient.message_type = A("_NET_ACTIVE_WINDOW");
+            ev.xclient.format = 32;
+            ev.xclient.data.l[0] = 2;  // from a pager
+            XSendEvent(g_dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+            XFlush(g_dpy);
+            return WaitFor(3000, [&] {
+                const auto active = Longs(root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+                return !active.empty() && active[0] == w;
+            });
+        };
+        // Managed: viewable inside a frame other than the one it had before.
+        auto make = [&](int x, int y, Window oldFrame) {
+            const uint32_t white = WhitePixel(g_dpy, DefaultScreen(g_dpy));
+            xcb_create_window(conn, XCB_COPY_FROM_PARENT, static_cast<xcb_window_t>(w),
+                              static_cast<xcb_window_t>(root), static_cast<int16_t>(x),
+                              static_cast<int16_t>(y), 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &white);
+            xcb_flush(conn);
+            XStoreName(g_dpy, w, "same id");
+            XMapWindow(g_dpy, w);
+            XFlush(g_dpy);
+            return WaitFor(3000, [&] {
+                const Window p = parent();
+                return Viewable(w) && p != None && p != root && p != oldFrame;
+            });
+        };
+        char line[64];
+        if (!make(x1, y1, None) || !activate()) return 1;
+        std::printf("%lu\n", w);
+        std::fflush(stdout);
+        if (std::fgets(line, sizeof line, stdin) == nullptr) return 1;
+        const Window firstFrame = parent();
+        // At once: the eyes may never see the id leave the list in between.
+        XDestroyWindow(g_dpy, w);
+        XFlush(g_dpy);
+        if (!make(x2, y2, firstFrame)) return 1;
+        // The manager may put the new window where the old one was (it lets go
+        // of the old one by its id): moved, as its client asks.
+        XMoveWindow(g_dpy, w, x2, y2);
+        XFlush(g_dpy);
+        if (!WaitFor(
+                3000,
+                [&] { return std::abs(ClientRect(w).l - x2) < 20 && std::abs(ClientRect(w).t - y2) < 40; }) ||
+            !activate())
+            return 1;
+        std::printf("again\n");
+        std::fflush(stdout);
+        while (std::fgets(line, sizeof line, stdin) != nullptr) {
         }
         return 0;
     }

@@ -62,6 +62,7 @@ wait_exit() {  # wait_exit PID SECONDS: sets STATUS to the exit status, 124 when
 }
 
 equals() { [ "$1" = "$2" ] || { echo "     want '$2', have '$1'" >&2; return 1; }; }
+not_equal() { [ "$1" != "$2" ] || { echo "     want other than '$2'" >&2; return 1; }; }
 has_state() { "$PROBE" state "$1" | grep -qx "$2"; }
 ini_has() { grep -qx "$1" "$INI" 2>/dev/null; }
 active_is() { [ "$("$PROBE" active)" = "$1" ]; }
@@ -424,6 +425,25 @@ case_perch_stale() {
   perch_place "$LOGO"
   check "the eyes go back to the window made active when the other went" \
     "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
+
+  # A window destroyed and made again under the same id, elsewhere: nothing
+  # known of the old one (its frame above all) stands for the new one.
+  local same= again=
+  coproc SAME { exec "$PROBE" same-id 320 240 560 400; }
+  read -r -t 15 same <&"${SAME[0]}"
+  if [ -n "$same" ]; then
+    perch_place "$same"
+    check "the eyes move to the window that will come again" "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
+    local before="$PX $PY"
+    echo >&"${SAME[1]}"
+    read -r -t 15 again <&"${SAME[0]}"
+    perch_place "$same"
+    check "a window made again under the same id sits at its new place" not_equal "$PX $PY" "$before"
+    check "the eyes follow a window made again under the same id" "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
+  fi
+  check "a window made again under the same id" equals "${again:-}" again
+  exec {SAME[1]}>&-
+  wait "$SAME_PID" 2>/dev/null
   stop_logo
   stop_eyes
 }
