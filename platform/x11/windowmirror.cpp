@@ -120,7 +120,17 @@ void CWindowMirror::OnXEvent(const XEvent& ev) {
         case MapNotify: MarkStale(ev.xmap.window, kMap); return;
         case UnmapNotify: MarkStale(ev.xunmap.window, kMap); return;
         case ReparentNotify: MarkStale(ev.xreparent.window, kAncestors | kGeometry | kMap); return;
-        case DestroyNotify: Forget(ev.xdestroywindow.window); return;
+        case DestroyNotify: {
+            // The active window or the list may have been read after the window
+            // went and a new one took its id: the notice is older than what was
+            // read, so they are read again, and a window they still name is the
+            // new one.
+            const Window w = ev.xdestroywindow.window;
+            if (auto it = m_windows.find(w); it != m_windows.end() && it->second.bListed) m_bListStale = true;
+            if (w == m_active) m_bActiveStale = true;
+            Forget(w);
+            return;
+        }
         default: return;
     }
 }

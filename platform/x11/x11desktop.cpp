@@ -69,6 +69,13 @@ int32_t ChooseScale(Display* dpy) {
 
 constexpr uint64_t kRequestLogPeriodMs = 1000;
 
+// Every event, before the toolkit sees it: the toolkit keeps some of the other
+// clients' notices to itself (a window destroyed, for one).
+int SeeEveryEvent(void* event, void* mirror) {
+    static_cast<CWindowMirror*>(mirror)->OnXEvent(*static_cast<const XEvent*>(event));
+    return 0;
+}
+
 int HandleUnclaimedEvent(int) {
     if (s_desktop != nullptr && fl_xevent != nullptr) s_desktop->OnXEvent(*fl_xevent);
     return 0;
@@ -109,6 +116,7 @@ CX11Desktop::CX11Desktop(Display* dpy)
     // A font with Japanese glyphs for every text we draw: menus, boxes.
     Fl::set_font(FL_HELVETICA, "VL PGothic");
     fl_close = "OK";
+    Fl::add_system_handler(SeeEveryEvent, &m_mirror);
     Fl::add_handler(HandleUnclaimedEvent);
     XWindowAttributes attrs;
     XGetWindowAttributes(m_dpy, m_root, &attrs);
@@ -123,6 +131,7 @@ CX11Desktop::CX11Desktop(Display* dpy)
 
 CX11Desktop::~CX11Desktop() {
     Fl::remove_handler(HandleUnclaimedEvent);
+    Fl::remove_system_handler(SeeEveryEvent);
     s_desktop = nullptr;
 }
 
@@ -363,7 +372,6 @@ void CX11Desktop::ReadMonitors(CSize root) {
 }
 
 void CX11Desktop::OnXEvent(const XEvent& ev) {
-    m_mirror.OnXEvent(ev);
     if (ev.type == ConfigureNotify && ev.xconfigure.window == m_root) {
         ReadMonitors({ev.xconfigure.width, ev.xconfigure.height});
         return;
