@@ -100,6 +100,63 @@ static Window FindClient(Display* dpy, const char* title) {
     return found;
 }
 
+/* The watcher's search, which runs every millisecond while the program it times
+ * starts: each listed client's name is read once, and again only when the client
+ * tells of a new one, so that a look costs one request however many windows the
+ * desktop holds. Reading every client's name at every look took two round trips
+ * a client, and the server served those before the requests of the program and
+ * of the window manager: the busier the desktop, the later the first frame. */
+typedef struct {
+    Window* seen;
+    unsigned long n, cap;
+} Finder;
+
+static int Seen(const Finder* f, Window w) {
+    for (unsigned long i = 0; i < f->n; ++i)
+        if (f->seen[i] == w) return 1;
+    return 0;
+}
+
+static Window FindNewClient(Display* dpy, Finder* f, const char* title) {
+    static Atom clientList = None, netWmName = None;
+    if (clientList == None) {
+        clientList = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
+        netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
+    }
+    XEvent ev;
+    while (XCheckTypedEvent(dpy, PropertyNotify, &ev))
+        if ((ev.xproperty.atom == netWmName || ev.xproperty.atom == XA_WM_NAME) &&
+            NameIs(dpy, ev.xproperty.window, title))
+            return ev.xproperty.window;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = NULL;
+    Window found = None;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), clientList, 0, 1024, False, XA_WINDOW, &type, &format,
+                           &n, &after, &data) != Success ||
+        data == NULL)
+        return None;
+    const unsigned long* list = (const unsigned long*)data;
+    for (unsigned long i = 0; i < n && found == None; ++i) {
+        const Window w = (Window)list[i];
+        if (Seen(f, w)) continue;
+        if (f->n == f->cap) {
+            const unsigned long cap = f->cap ? 2 * f->cap : 256;
+            Window* more = realloc(f->seen, cap * sizeof(Window));
+            if (more == NULL) break;
+            f->seen = more;
+            f->cap = cap;
+        }
+        f->seen[f->n++] = w;
+        /* Told of a new name from here on, then the name it has now. */
+        XSelectInput(dpy, w, PropertyChangeMask);
+        if (NameIs(dpy, w, title)) found = w;
+    }
+    XFree(data);
+    return found;
+}
+
 /* --- Pictures ------------------------------------------------------------------ */
 
 /* A window's pixels as 0xRRGGBB, with 0xFF000000 marking pixels outside its shape. */
@@ -343,9 +400,10 @@ static void Watch(const char* title, const Frames* ref, const char* result, int 
     close(ready);
     XSetErrorHandler(Quiet);
     Window win = None;
+    Finder finder = {NULL, 0, 0};
     char text[64] = "timeout\n";
     while (NowNs() < deadline) {
-        if (win == None) win = FindClient(dpy, title);
+        if (win == None) win = FindNewClient(dpy, &finder, title);
         Picture now = {0, 0, NULL};
         if (win != None && Grab(dpy, win, &now)) {
             const int shown = ShowsAny(&now, ref);
