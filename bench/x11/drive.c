@@ -394,13 +394,19 @@ static int Capture(Display* dpy, const char* title, const char* file, int timeou
 /* The watcher: a grandchild, so the program never has a child of ours to reap. */
 static void Watch(const char* title, const Frames* ref, const char* result, int timeoutMs, int ready) {
     Display* dpy = XOpenDisplay(NULL);
+    Finder finder = {NULL, 0, 0};
+    if (dpy != NULL) {
+        XSetErrorHandler(Quiet);
+        /* The windows already there are looked at before the program starts, not
+         * while it does; one of them with the title is a window of an earlier run
+         * that the manager has yet to forget. */
+        FindNewClient(dpy, &finder, title);
+    }
     const char go = dpy != NULL ? 1 : 0;
     if (write(ready, &go, 1) != 1 || dpy == NULL) _exit(1);
     const int64_t start = NowNs(), deadline = start + (int64_t)timeoutMs * 1000000;
     close(ready);
-    XSetErrorHandler(Quiet);
     Window win = None;
-    Finder finder = {NULL, 0, 0};
     char text[64] = "timeout\n";
     while (NowNs() < deadline) {
         if (win == None) win = FindNewClient(dpy, &finder, title);
