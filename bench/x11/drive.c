@@ -117,6 +117,17 @@ static int Seen(const Finder* f, Window w) {
     return 0;
 }
 
+/* A destroyed window's id may come back for a new window: a program started
+ * again makes its windows with the same ids. */
+static void Forget(Finder* f, Window w) {
+    for (unsigned long i = 0; i < f->n;) {
+        if (f->seen[i] == w)
+            f->seen[i] = f->seen[--f->n];
+        else
+            ++i;
+    }
+}
+
 static Window FindNewClient(Display* dpy, Finder* f, const char* title) {
     static Atom clientList = None, netWmName = None;
     if (clientList == None) {
@@ -124,8 +135,10 @@ static Window FindNewClient(Display* dpy, Finder* f, const char* title) {
         netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
     }
     XEvent ev;
-    while (XCheckTypedEvent(dpy, PropertyNotify, &ev))
-        if ((ev.xproperty.atom == netWmName || ev.xproperty.atom == XA_WM_NAME) &&
+    while (XCheckMaskEvent(dpy, StructureNotifyMask, &ev))
+        if (ev.type == DestroyNotify) Forget(f, ev.xdestroywindow.window);
+    while (XCheckMaskEvent(dpy, PropertyChangeMask, &ev))
+        if ((ev.xproperty.atom == netWmName || ev.xproperty.atom == XA_WM_NAME) && Seen(f, ev.xproperty.window) &&
             NameIs(dpy, ev.xproperty.window, title))
             return ev.xproperty.window;
     Atom type = None;
@@ -149,8 +162,8 @@ static Window FindNewClient(Display* dpy, Finder* f, const char* title) {
             f->cap = cap;
         }
         f->seen[f->n++] = w;
-        /* Told of a new name from here on, then the name it has now. */
-        XSelectInput(dpy, w, PropertyChangeMask);
+        /* Told of a new name (or its end) from here on, then the name it has now. */
+        XSelectInput(dpy, w, PropertyChangeMask | StructureNotifyMask);
         if (NameIs(dpy, w, title)) found = w;
     }
     XFree(data);
