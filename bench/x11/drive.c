@@ -138,8 +138,8 @@ static Window FindNewClient(Display* dpy, Finder* f, const char* title) {
     while (XCheckMaskEvent(dpy, StructureNotifyMask, &ev))
         if (ev.type == DestroyNotify) Forget(f, ev.xdestroywindow.window);
     while (XCheckMaskEvent(dpy, PropertyChangeMask, &ev))
-        if ((ev.xproperty.atom == netWmName || ev.xproperty.atom == XA_WM_NAME) && Seen(f, ev.xproperty.window) &&
-            NameIs(dpy, ev.xproperty.window, title))
+        if ((ev.xproperty.atom == netWmName || ev.xproperty.atom == XA_WM_NAME) &&
+            Seen(f, ev.xproperty.window) && NameIs(dpy, ev.xproperty.window, title))
             return ev.xproperty.window;
     Atom type = None;
     int format = 0;
