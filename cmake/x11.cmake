@@ -22,10 +22,55 @@ add_library(peepkin_fltk INTERFACE)
 target_compile_options(peepkin_fltk INTERFACE ${FLTK_CXXFLAGS})
 target_link_libraries(peepkin_fltk INTERFACE ${FLTK_LDFLAGS} ${X11_LIBRARIES})
 
+# The program takes the toolkit and the C++ runtime in: loaded and relocated as
+# shared libraries they cost about 1 ms of every start, before the first
+# picture. The libraries the toolkit needs stay shared; one installed without
+# its development link is taken by its versioned name. Sanitized builds, and
+# systems without the toolkit's static library, link it shared.
+set(PEEPKIN_FLTK_LINK peepkin_fltk)
+if(NOT PEEPKIN_SANITIZE)
+  execute_process(COMMAND ${FLTK_CONFIG} --ldstaticflags OUTPUT_VARIABLE FLTK_STATIC_LDFLAGS
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  separate_arguments(FLTK_STATIC_LDFLAGS UNIX_COMMAND "${FLTK_STATIC_LDFLAGS}")
+  set(static_link)
+  foreach(item ${FLTK_STATIC_LDFLAGS})
+    if(item MATCHES "^-l(.+)$")
+      set(name ${CMAKE_MATCH_1})
+      find_library(PEEPKIN_LIB_${name} NAMES ${name})
+      if(NOT PEEPKIN_LIB_${name})
+        foreach(dir ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES})
+          file(GLOB versioned "${dir}/lib${name}.so.[0-9]")
+          if(versioned)
+            list(GET versioned 0 PEEPKIN_LIB_${name})
+            break()
+          endif()
+        endforeach()
+      endif()
+      if(NOT PEEPKIN_LIB_${name})
+        set(static_link)
+        break()
+      endif()
+      list(APPEND static_link ${PEEPKIN_LIB_${name}})
+    elseif(item MATCHES "\\.a$" AND EXISTS "${item}")
+      list(APPEND static_link ${item})
+    endif()
+  endforeach()
+  if(static_link MATCHES "libfltk\\.a")
+    add_library(peepkin_fltk_static INTERFACE)
+    target_compile_options(peepkin_fltk_static INTERFACE ${FLTK_CXXFLAGS})
+    target_link_libraries(peepkin_fltk_static INTERFACE ${static_link} ${X11_LIBRARIES})
+    target_link_options(peepkin_fltk_static INTERFACE -static-libstdc++ -static-libgcc)
+    set(PEEPKIN_FLTK_LINK peepkin_fltk_static)
+  else()
+    message(STATUS "peepkin links the toolkit shared: no static library, or one of its libraries is missing")
+  endif()
+endif()
+
 add_executable(peepkin ${PEEPKIN_X11_SOURCES})
 peepkin_include_only(peepkin platform/framework platform/posix platform/x11)
-target_link_libraries(peepkin PRIVATE peepkin_program peepkin_posix peepkin_fltk ${X11_Xext_LIB} ${X11_Xtst_LIB}
-                      ${X11_X11_xcb_LIB} ${X11_xcb_LIB} ${X11_SM_LIB} ${X11_ICE_LIB} ${X11_Xinerama_LIB} Threads::Threads)
+target_link_libraries(peepkin PRIVATE peepkin_program peepkin_posix ${PEEPKIN_FLTK_LINK} ${X11_Xext_LIB}
+                      ${X11_Xtst_LIB} ${X11_X11_xcb_LIB} ${X11_xcb_LIB} ${X11_SM_LIB} ${X11_ICE_LIB} ${X11_Xinerama_LIB}
+                      Threads::Threads)
 
 file(GLOB PEEPKIN_TASKLIST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/peepkin-tasklist/*.cpp)
 add_executable(peepkin-tasklist ${PEEPKIN_TASKLIST_SOURCES})

@@ -100,6 +100,76 @@ static Window FindClient(Display* dpy, const char* title) {
     return found;
 }
 
+/* The watcher's search, which runs every millisecond while the program it times
+ * starts: each listed client's name is read once, and again only when the client
+ * tells of a new one, so that a look costs one request however many windows the
+ * desktop holds. Reading every client's name at every look took two round trips
+ * a client, and the server served those before the requests of the program and
+ * of the window manager: the busier the desktop, the later the first frame. */
+typedef struct {
+    Window* seen;
+    unsigned long n, cap;
+} Finder;
+
+static int Seen(const Finder* f, Window w) {
+    for (unsigned long i = 0; i < f->n; ++i)
+        if (f->seen[i] == w) return 1;
+    return 0;
+}
+
+/* A destroyed window's id may come back for a new window: a program started
+ * again makes its windows with the same ids. */
+static void Forget(Finder* f, Window w) {
+    for (unsigned long i = 0; i < f->n;) {
+        if (f->seen[i] == w)
+            f->seen[i] = f->seen[--f->n];
+        else
+            ++i;
+    }
+}
+
+static Window FindNewClient(Display* dpy, Finder* f, const char* title) {
+    static Atom clientList = None, netWmName = None;
+    if (clientList == None) {
+        clientList = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
+        netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
+    }
+    XEvent ev;
+    while (XCheckMaskEvent(dpy, StructureNotifyMask, &ev))
+        if (ev.type == DestroyNotify) Forget(f, ev.xdestroywindow.window);
+    while (XCheckMaskEvent(dpy, PropertyChangeMask, &ev))
+        if ((ev.xproperty.atom == netWmName || ev.xproperty.atom == XA_WM_NAME) &&
+            Seen(f, ev.xproperty.window) && NameIs(dpy, ev.xproperty.window, title))
+            return ev.xproperty.window;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = NULL;
+    Window found = None;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), clientList, 0, 1024, False, XA_WINDOW, &type, &format,
+                           &n, &after, &data) != Success ||
+        data == NULL)
+        return None;
+    const unsigned long* list = (const unsigned long*)data;
+    for (unsigned long i = 0; i < n && found == None; ++i) {
+        const Window w = (Window)list[i];
+        if (Seen(f, w)) continue;
+        if (f->n == f->cap) {
+            const unsigned long cap = f->cap ? 2 * f->cap : 256;
+            Window* more = realloc(f->seen, cap * sizeof(Window));
+            if (more == NULL) break;
+            f->seen = more;
+            f->cap = cap;
+        }
+        f->seen[f->n++] = w;
+        /* Told of a new name (or its end) from here on, then the name it has now. */
+        XSelectInput(dpy, w, PropertyChangeMask | StructureNotifyMask);
+        if (NameIs(dpy, w, title)) found = w;
+    }
+    XFree(data);
+    return found;
+}
+
 /* --- Pictures ------------------------------------------------------------------ */
 
 /* A window's pixels as 0xRRGGBB, with 0xFF000000 marking pixels outside its shape. */
@@ -337,15 +407,22 @@ static int Capture(Display* dpy, const char* title, const char* file, int timeou
 /* The watcher: a grandchild, so the program never has a child of ours to reap. */
 static void Watch(const char* title, const Frames* ref, const char* result, int timeoutMs, int ready) {
     Display* dpy = XOpenDisplay(NULL);
+    Finder finder = {NULL, 0, 0};
+    if (dpy != NULL) {
+        XSetErrorHandler(Quiet);
+        /* The windows already there are looked at before the program starts, not
+         * while it does; one of them with the title is a window of an earlier run
+         * that the manager has yet to forget. */
+        FindNewClient(dpy, &finder, title);
+    }
     const char go = dpy != NULL ? 1 : 0;
     if (write(ready, &go, 1) != 1 || dpy == NULL) _exit(1);
     const int64_t start = NowNs(), deadline = start + (int64_t)timeoutMs * 1000000;
     close(ready);
-    XSetErrorHandler(Quiet);
     Window win = None;
     char text[64] = "timeout\n";
     while (NowNs() < deadline) {
-        if (win == None) win = FindClient(dpy, title);
+        if (win == None) win = FindNewClient(dpy, &finder, title);
         Picture now = {0, 0, NULL};
         if (win != None && Grab(dpy, win, &now)) {
             const int shown = ShowsAny(&now, ref);

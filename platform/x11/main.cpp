@@ -11,8 +11,9 @@
 
 namespace {
 
-// The atoms the toolkit interns one by one as it opens the display, a round trip
-// each. Asked for in one batch first, they are in Xlib's cache when it asks.
+// The atoms the toolkit interns one by one as it opens the display and maps its
+// first window, a round trip each. Asked for in one batch first, they are in
+// Xlib's cache when it asks.
 void InternToolkitAtoms(Display* dpy) {
     const char* names[] = {"WM_DELETE_WINDOW",
                            "WM_PROTOCOLS",
@@ -51,7 +52,8 @@ void InternToolkitAtoms(Display* dpy) {
                            "_NET_WM_FULLSCREEN_MONITORS",
                            "_NET_WORKAREA",
                            "_NET_WM_ICON",
-                           "_NET_ACTIVE_WINDOW"};
+                           "_NET_ACTIVE_WINDOW",
+                           "WM_LOCALE_NAME"};
     constexpr int n = sizeof names / sizeof names[0];
     Atom atoms[n];
     XInternAtoms(dpy, const_cast<char**>(names), n, False, atoms);
