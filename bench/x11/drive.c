@@ -79,24 +79,31 @@ static int NameIs(Display* dpy, Window w, const char* title) {
     return match;
 }
 
-/* The managed windows come from the manager's client list: one request a look,
- * light enough to repeat every millisecond while a program starts. */
-static Window FindClient(Display* dpy, const char* title) {
+/* The manager's client list (its first 1024 entries), to be freed with XFree;
+ * NULL when there is none. One request. */
+static unsigned long* ClientList(Display* dpy, unsigned long* n) {
     static Atom clientList = None;
     if (clientList == None) clientList = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
     Atom type = None;
     int format = 0;
-    unsigned long n = 0, after = 0;
+    unsigned long after = 0;
     unsigned char* data = NULL;
-    Window found = None;
+    *n = 0;
     if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), clientList, 0, 1024, False, XA_WINDOW, &type, &format,
-                           &n, &after, &data) != Success ||
-        data == NULL)
-        return None;
-    const unsigned long* list = (const unsigned long*)data;
+                           n, &after, &data) != Success)
+        return NULL;
+    return (unsigned long*)data;
+}
+
+/* The managed windows come from the manager's client list. */
+static Window FindClient(Display* dpy, const char* title) {
+    unsigned long n = 0;
+    unsigned long* list = ClientList(dpy, &n);
+    if (list == NULL) return None;
+    Window found = None;
     for (unsigned long i = 0; i < n && found == None; ++i)
         if (NameIs(dpy, (Window)list[i], title)) found = (Window)list[i];
-    XFree(data);
+    XFree(list);
     return found;
 }
 
@@ -129,11 +136,8 @@ static void Forget(Finder* f, Window w) {
 }
 
 static Window FindNewClient(Display* dpy, Finder* f, const char* title) {
-    static Atom clientList = None, netWmName = None;
-    if (clientList == None) {
-        clientList = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
-        netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
-    }
+    static Atom netWmName = None;
+    if (netWmName == None) netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
     XEvent ev;
     while (XCheckMaskEvent(dpy, StructureNotifyMask, &ev))
         if (ev.type == DestroyNotify) Forget(f, ev.xdestroywindow.window);
@@ -141,16 +145,10 @@ static Window FindNewClient(Display* dpy, Finder* f, const char* title) {
         if ((ev.xproperty.atom == netWmName || ev.xproperty.atom == XA_WM_NAME) &&
             Seen(f, ev.xproperty.window) && NameIs(dpy, ev.xproperty.window, title))
             return ev.xproperty.window;
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = NULL;
+    unsigned long n = 0;
+    unsigned long* list = ClientList(dpy, &n);
+    if (list == NULL) return None;
     Window found = None;
-    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), clientList, 0, 1024, False, XA_WINDOW, &type, &format,
-                           &n, &after, &data) != Success ||
-        data == NULL)
-        return None;
-    const unsigned long* list = (const unsigned long*)data;
     for (unsigned long i = 0; i < n && found == None; ++i) {
         const Window w = (Window)list[i];
         if (Seen(f, w)) continue;
@@ -166,7 +164,7 @@ static Window FindNewClient(Display* dpy, Finder* f, const char* title) {
         XSelectInput(dpy, w, PropertyChangeMask | StructureNotifyMask);
         if (NameIs(dpy, w, title)) found = w;
     }
-    XFree(data);
+    XFree(list);
     return found;
 }
 

@@ -52,6 +52,20 @@ int QuietErrors(Display*, XErrorEvent*) { return 0; }
 
 Atom A(const char* name) { return XInternAtom(g_dpy, name, False); }
 
+// Asks the window manager to make w the active window, as a pager does for a
+// user's switch: a manager may keep a new window from taking the focus itself.
+void AskToActivate(Window w) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = A("_NET_ACTIVE_WINDOW");
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 2;  // from a pager
+    const long mask = SubstructureRedirectMask | SubstructureNotifyMask;
+    XSendEvent(g_dpy, DefaultRootWindow(g_dpy), False, mask, &ev);
+    XFlush(g_dpy);
+}
+
 std::vector<unsigned long> Longs(Window w, const char* prop, Atom type) {
     std::vector<unsigned long> out;
     Atom actual = None;
@@ -515,16 +529,7 @@ int main(int argc, char** argv) {
             };
             WaitFor(2000, listedAs("_NET_CLIENT_LIST"), 1);
             if (activate) {
-                // As a user's switch: a window manager may keep a new window from
-                // taking the focus by itself.
-                XEvent ev{};
-                ev.xclient.type = ClientMessage;
-                ev.xclient.window = w;
-                ev.xclient.message_type = A("_NET_ACTIVE_WINDOW");
-                ev.xclient.format = 32;
-                ev.xclient.data.l[0] = 2;  // from a pager
-                XSendEvent(g_dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-                XFlush(g_dpy);
+                AskToActivate(w);
                 WaitFor(2000, listedAs("_NET_ACTIVE_WINDOW"), 1);
             }
             for (int m = 0; mode == "moved" && m < 5; ++m) {
@@ -556,14 +561,7 @@ int main(int argc, char** argv) {
             return p;
         };
         auto activate = [&] {
-            XEvent ev{};
-            ev.xclient.type = ClientMessage;
-            ev.xclient.window = w;
-            ev.xclient.message_type = A("_NET_ACTIVE_WINDOW");
-            ev.xclient.format = 32;
-            ev.xclient.data.l[0] = 2;  // from a pager
-            XSendEvent(g_dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-            XFlush(g_dpy);
+            AskToActivate(w);
             return WaitFor(3000, [&] {
                 const auto active = Longs(root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
                 return !active.empty() && active[0] == w;
