@@ -85,11 +85,8 @@ public:
     void OnMove(int x, int y);
     LRESULT OnQueryDragIcon();
     void OnActivate(UINT nState, HWND pWndOther, BOOL bMinimized);
-    void OnLookStarryNight();
-    void OnLookStar();
-    void OnLookSalmonPink();
-    void OnLookMonochrome();
-    void OnLookPinkSnow();
+    // The command of every look: ApplyAppearance, then SaveLookSettings.
+    void SelectLook(Appearance look);
 
     // State, in declaration order.
     HWND m_pTrayWnd = nullptr;
@@ -117,6 +114,4 @@ public:
     int32_t m_nBlinkCount = 0;
 
     DECLARE_MESSAGE_TABLE()
-
-    void SelectLook(Appearance look);
 };

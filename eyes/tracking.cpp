@@ -45,7 +45,7 @@ void CEyesDlg::TrackTick() {
         m_bAnimate = 1;
         m_nBlinkCount = kBlinksToSleep - 2;  // one more blink, then sleep
     } else {
-        const bool straightAhead = n >= kLookAroundWakeTick && n <= kStraightAheadLastTick;
+        const bool straightAhead = n >= kLookAroundWakeTick;  // and below kIdleCycleTicks, taken first
         if (straightAhead) {
             m_ptSaved = m_ptCursor;
             m_ptCursor = kStraightAhead;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resources.h"
 #include "eyes/looks.h"
 #include "platform/framework/api.h"
 #include "platform/framework/messages.h"

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/resources.h"
 #include "eyes/eyesdlg.h"
 #include "eyes/looks.h"
 #include "res/resource.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resources.h"
 #include "eyes/eyesconst.h"
 #include "eyes/looks.h"
 #include "tests/support/sim_eyes.h"
