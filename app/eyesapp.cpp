@@ -63,7 +63,7 @@ BOOL COwnerWnd::Create() {
 int COwnerWnd::OnCreate(const CWindowSpec*) {
     if (Default() == -1) return -1;
     {
-        CEyesDlg dlg(this);
+        CEyesDlg dlg(this, EyesApp());
         dlg.DoModal();
         PostQuitMessage(0);
     }  // the eyes' images go with the dialog object

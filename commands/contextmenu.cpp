@@ -1,11 +1,10 @@
 // The right-click menu, in English or Japanese, and Shift+C to switch between them.
-#include "app/eyesapp.h"
 #include "commands/menucommands.h"
 #include "eyes/eyesdlg.h"
 #include "platform/framework/menu.h"
 #include "res/resource.h"
 
-void CEyesDlg::InitMenuLanguage() { m_bJapaneseMenu = EyesApp().m_bJapanese; }
+void CEyesDlg::InitMenuLanguage() { m_bJapaneseMenu = m_process.m_bJapanese; }
 
 void CEyesDlg::OnContextMenu(HWND, CPoint point) { ShowContextMenu(point); }
 

@@ -84,7 +84,7 @@ static_assert([] {
 const CMessageMap CEyesDlg::s_messageMap{&CDialog::s_messageMap, std::span(kEntries)};
 const CMessageMap* CEyesDlg::GetMessageMap() const { return &s_messageMap; }
 
-CEyesDlg::CEyesDlg(CWnd* pParent) : CDialog(IDD_EYES, pParent) {
+CEyesDlg::CEyesDlg(CWnd* pParent, CEyesProcess& process) : CDialog(IDD_EYES, pParent), m_process(process) {
     LoadMasks();
     ApplyAppearance(PinkSnow);
     m_ptCursor = kStraightAhead;

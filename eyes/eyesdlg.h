@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "eyes/eyesconst.h"
+#include "eyes/eyesprocess.h"
 #include "eyes/looks.h"
 #include "platform/framework/bitmap.h"
 #include "platform/framework/dialog.h"
@@ -34,7 +35,7 @@ using GlideStepProc = int32_t (*)(int32_t x, int32_t y, int32_t user);
 
 class CEyesDlg : public CDialog, public EyeImageSet {
 public:
-    explicit CEyesDlg(CWnd* pParent);
+    CEyesDlg(CWnd* pParent, CEyesProcess& process);
     ~CEyesDlg() override;
 
     BOOL PreTranslateMessage(CMsg* pMsg) override;
@@ -87,6 +88,9 @@ public:
     void OnActivate(UINT nState, HWND pWndOther, BOOL bMinimized);
     // The command of every look: ApplyAppearance, then SaveLookSettings.
     void SelectLook(Appearance look);
+
+    // The process's share of the state, which the application object holds.
+    CEyesProcess& m_process;
 
     // State, in declaration order.
     HWND m_pTrayWnd = nullptr;

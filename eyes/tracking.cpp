@@ -1,5 +1,4 @@
 // The tick: follow the cursor, count idle ticks, and decide what the eyes do.
-#include "app/eyesapp.h"
 #include "eyes/eyesconst.h"
 #include "eyes/eyesdlg.h"
 #include "platform/framework/api.h"
@@ -18,9 +17,9 @@ void CEyesDlg::TrackTick() {
     m_ptCursor = GetCursorPos();
     if (m_ptCursor.x == m_ptLastScreen.x && m_ptCursor.y == m_ptLastScreen.y) {
         m_bMoved = 0;
-        ++EyesApp().s_nIdleTicks;
+        ++m_process.s_nIdleTicks;
     } else {
-        EyesApp().s_nIdleTicks = 0;
+        m_process.s_nIdleTicks = 0;
         m_bMoved = 1;
         m_bAnimate = 1;
         m_nLookStep = 0;
@@ -28,9 +27,9 @@ void CEyesDlg::TrackTick() {
     }
     m_ptCursor = ScreenToClient(m_ptCursor);
 
-    const int32_t n = EyesApp().s_nIdleTicks;
+    const int32_t n = m_process.s_nIdleTicks;
     if (n >= kIdleCycleTicks) {
-        EyesApp().s_nIdleTicks = 0;
+        m_process.s_nIdleTicks = 0;
     } else if (n == kLookAroundWakeTick) {
         m_bAnimate = 1;
     } else if (n >= kLookPathFirstTick && n <= kLookPathLastTick) {
