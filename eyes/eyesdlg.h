@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "eyes/decisions.h"
 #include "eyes/eyesconst.h"
 #include "eyes/eyesprocess.h"
 #include "eyes/looks.h"
@@ -28,8 +29,6 @@ struct EyeImageSet {
     CBitmap m_bmLid3;
 };
 
-using LookPath = std::array<CPoint, kLookPathLength>;
-
 // A function the cursor glide calls after every move: nonzero goes on, 0 stops.
 using GlideStepProc = int32_t (*)(int32_t x, int32_t y, int32_t user);
 
@@ -50,12 +49,13 @@ public:
     // Looks and drawing.
     void LoadMasks();
     void ApplyAppearance(Appearance look);
+    // Every picture is drawn toward the target it is given.
     void DrawPupilToward(int32_t bx, int32_t by, const CPoint& target);
-    void DrawPupil(int32_t bx, int32_t by);
     void LookAt(const CPoint& target);
-    void AnimateTick();
-    void DrawCloseFrame(int32_t x, int32_t y);
-    void DrawOpenFrame(int32_t x, int32_t y);
+    void AnimateTick();  // one step of the blink, toward the cursor
+    void DrawCloseFrame(int32_t frame, int32_t x, int32_t y, const CPoint& target);
+    void DrawOpenFrame(int32_t frame, int32_t x, int32_t y, const CPoint& target);
+    void DrawFrame(const CFrame& frame, const CPoint& target);
 
     // The tick.
     void TrackTick();
@@ -118,4 +118,10 @@ public:
     int32_t m_nBlinkCount = 0;
 
     DECLARE_MESSAGE_TABLE()
+
+    // The state the pure decisions take and give back.
+    CBlinkState BlinkState() const;
+    void SetBlinkState(const CBlinkState& s);
+    CTrackState TrackState() const;
+    void SetTrackState(const CTrackState& s);
 };

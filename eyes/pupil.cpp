@@ -46,8 +46,6 @@ void CEyesDlg::DrawPupilToward(int32_t bx, int32_t by, const CPoint& target) {
            m_bmPupil.Surface(), 0, 0, SRCCOPY);
 }
 
-void CEyesDlg::DrawPupil(int32_t bx, int32_t by) { DrawPupilToward(bx, by, m_ptCursor); }
-
 void CEyesDlg::LookAt(const CPoint& target) {
     if (target.x == m_process.s_ptLastLook.x && target.y == m_process.s_ptLastLook.y) return;
     CClientDC dc(this);

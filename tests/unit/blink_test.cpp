@@ -29,23 +29,15 @@ const Gaze kDown{"down", {8, 1000}, {8, 12}, {26, 12}};
 std::string Str(CPoint p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 
 // Closing frame n (DrawCloseFrame) or opening frame n (DrawOpenFrame) toward a
-// cursor point, drawn over a poisoned picture; the counters are left as they were.
+// cursor point, drawn over a poisoned picture.
 CSurface Closing(CEyesDlg& d, int32_t n, CPoint cursor) {
-    const int32_t saved = d.m_nCloseFrame;
-    d.m_ptCursor = cursor;
-    d.m_nCloseFrame = n;
     d.Picture() = kUntouched;
-    d.DrawCloseFrame(0, 0);
-    d.m_nCloseFrame = saved;
+    d.DrawCloseFrame(n, 0, 0, cursor);
     return d.Picture();
 }
 CSurface Opening(CEyesDlg& d, int32_t n, CPoint cursor) {
-    const int32_t saved = d.m_nOpenFrame;
-    d.m_ptCursor = cursor;
-    d.m_nOpenFrame = n;
     d.Picture() = kUntouched;
-    d.DrawOpenFrame(0, 0);
-    d.m_nOpenFrame = saved;
+    d.DrawOpenFrame(n, 0, 0, cursor);
     return d.Picture();
 }
 
@@ -211,7 +203,7 @@ TEST(LidFrames, CountersOutOfRangeDrawNothing) {
 TEST(LidFrames, PlacedOutsideTheWindowDrawNothing) {
     SimEyes eyes;
     eyes.InEyes([](CEyesDlg& d) {
-        d.m_ptCursor = kMiddle.cursor;
+        const CPoint cursor = kMiddle.cursor;
         const CPoint places[] = {{35, 0},        {-35, 0},
                                  {0, 17},        {0, -17},
                                  {INT32_MAX, 0}, {INT32_MAX - 17, 0},
@@ -219,11 +211,9 @@ TEST(LidFrames, PlacedOutsideTheWindowDrawNothing) {
                                  {0, INT32_MIN}, {INT32_MAX, INT32_MIN}};
         for (const CPoint at : places) {
             for (int32_t n = 0; n <= 4; ++n) {
-                d.m_nCloseFrame = n;
-                d.m_nOpenFrame = n;
                 d.Picture() = kUntouched;
-                d.DrawCloseFrame(at.x, at.y);
-                if (n <= 3) d.DrawOpenFrame(at.x, at.y);
+                d.DrawCloseFrame(n, at.x, at.y, cursor);
+                if (n <= 3) d.DrawOpenFrame(n, at.x, at.y, cursor);
                 EXPECT_EQ(d.Picture(), kUntouched) << "frame " << n << " at " << Str(at);
             }
         }

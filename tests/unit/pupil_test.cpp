@@ -133,14 +133,12 @@ TEST(DrawPupilToward, StaysInsideTheEye) {
     });
 }
 
-TEST(DrawPupil, DrawsTowardTheCursorPoint) {
+TEST(DrawPupil, DrawsTowardTheTargetItIsGiven) {
     SimEyes eyes;
     eyes.InEyes([](CEyesDlg& d) {
-        d.m_ptCursor = {108, 108};
         Poison(d);
-        d.DrawPupil(kRightEyeX, 0);
+        d.DrawPupilToward(kRightEyeX, 0, {108, 108});
         EXPECT_EQ(DrawnPupil(d, d.Picture()), (CPoint{28, 11}));
-        EXPECT_EQ(d.m_ptCursor, (CPoint{108, 108}));
     });
 }
 
@@ -160,8 +158,7 @@ TEST(LookAt, ANewPointRedrawsTheOpenEyesFirst) {
     SimEyes eyes;
     eyes.InEyes([](CEyesDlg& d) {
         // Whatever the window showed before (here, the shut eyes) is covered.
-        d.m_nCloseFrame = 4;
-        d.DrawCloseFrame(0, 0);
+        d.DrawCloseFrame(4, 0, 0, kStraightAhead);
         d.LookAt({37, 8});
         EXPECT_EQ(d.Picture(), OpenWithPupils(d, {12, 8}, {30, 8}));
         EXPECT_EQ(EyesApp().s_ptLastLook, (CPoint{37, 8}));
@@ -181,8 +178,7 @@ TEST(LookAt, TheSamePointAgainDrawsNothingEvenAfterOtherDrawing) {
     CSurface shut;
     eyes.InEyes([&](CEyesDlg& d) {
         d.LookAt({17, 8});
-        d.m_nCloseFrame = 4;
-        d.DrawCloseFrame(0, 0);
+        d.DrawCloseFrame(4, 0, 0, kStraightAhead);
         shut = d.Picture();
         EXPECT_EQ(EyesApp().s_ptLastLook, (CPoint{17, 8}));
     });
