@@ -23,8 +23,9 @@ void ComposeLidFrame(CEyesDlg& dlg, CSurface& s, int32_t x, int32_t y, const CPo
     BitBlt(s, x, y, kEyesWidth, kEyesHeight, lid.Surface(), 0, 0, SRCINVERT);
 }
 
-void ComposeOpen(CEyesDlg& dlg, CSurface& s, int32_t x, int32_t y, const CPoint& target) {
-    BitBlt(s, x, y, kEyesWidth, kEyesHeight, dlg.m_bmOpen.Surface(), 0, 0, SRCCOPY);
+void ComposeOpen(CEyesDlg& dlg, CSurface& s, int32_t x, int32_t y, const CPoint& target,
+                 const CBitmap& open) {
+    BitBlt(s, x, y, kEyesWidth, kEyesHeight, open.Surface(), 0, 0, SRCCOPY);
     DrawPupils(dlg, x, y, target);
 }
 
@@ -35,7 +36,7 @@ void CEyesDlg::DrawCloseFrame(int32_t frame, int32_t x, int32_t y, const CPoint&
     CClientDC dc(this);
     CSurface& s = dc.Surface();
     switch (frame) {
-        case 0: ComposeOpen(*this, s, x, y, target); break;
+        case 0: ComposeOpen(*this, s, x, y, target, m_bmOpen); break;
         case 1: ComposeLidFrame(*this, s, x, y, target, m_bmFrame1, m_bmMask1, m_bmLid1); break;
         case 2: ComposeLidFrame(*this, s, x, y, target, m_bmFrame2, m_bmMask2, m_bmLid2); break;
         case 3: ComposeLidFrame(*this, s, x, y, target, m_bmFrame3, m_bmMask3, m_bmLid3); break;
@@ -54,7 +55,7 @@ void CEyesDlg::DrawOpenFrame(int32_t frame, int32_t x, int32_t y, const CPoint& 
         case 0: ComposeLidFrame(*this, s, x, y, target, m_bmFrame3, m_bmMask3, m_bmLid3); break;
         case 1: ComposeLidFrame(*this, s, x, y, target, m_bmFrame2, m_bmMask2, m_bmLid2); break;
         case 2: ComposeLidFrame(*this, s, x, y, target, m_bmFrame1, m_bmMask1, m_bmLid1); break;
-        case 3: ComposeOpen(*this, s, x, y, target); break;
+        case 3: ComposeOpen(*this, s, x, y, target, m_bmOpen); break;
     }
 }
 
@@ -65,7 +66,7 @@ void CEyesDlg::DrawFrame(const CFrame& frame, const CPoint& target) {
         case CFrame::Kind::Opening: DrawOpenFrame(frame.n, 0, 0, target); break;
         case CFrame::Kind::Open: {
             CClientDC dc(this);
-            ComposeOpen(*this, dc.Surface(), 0, 0, target);
+            ComposeOpen(*this, dc.Surface(), 0, 0, target, m_bmOpen);
             break;
         }
     }

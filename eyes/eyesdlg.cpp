@@ -98,6 +98,13 @@ CEyesDlg::CEyesDlg(CWnd* pParent, CEyesProcess& process) : CDialog(IDD_EYES, pPa
     m_pTrayWnd = FindWindow("Shell_TrayWnd", nullptr);
 }
 
+CEyesState CEyesDlg::State() const {
+    return {m_pTrayWnd,    m_pProgmanWnd, m_bGoActive,     m_pPerchWnd,    m_pForeWnd,   m_rcPerch,
+            m_nAppearance, m_bShiftDown,  m_bJapaneseMenu, m_ptGrab,       m_bDragging,  m_ptSaved,
+            m_nLookStep,   m_lookPath,    m_ptCursor,      m_ptLastScreen, m_bTopMost,   m_bAnimate,
+            m_bMoved,      m_nBlinkTick,  m_nCloseFrame,   m_nOpenFrame,   m_nBlinkCount};
+}
+
 // The image slots release their bitmaps with the object.
 CEyesDlg::~CEyesDlg() = default;
 

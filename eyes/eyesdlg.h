@@ -1,5 +1,7 @@
 // The eyes window: a borderless 35x17 window cut to the shape of two eyes, and
-// all of its state.
+// all of its state, which is its own: the rest of the program and the tests
+// read it as values (State) and change it only through the window's handlers
+// and operations.
 #pragma once
 
 #include <array>
@@ -29,10 +31,37 @@ struct EyeImageSet {
     CBitmap m_bmLid3;
 };
 
+// The eyes window's own state as values, by the members' names.
+struct CEyesState {
+    HWND m_pTrayWnd = nullptr;
+    HWND m_pProgmanWnd = nullptr;
+    int32_t m_bGoActive = 1;
+    HWND m_pPerchWnd = nullptr;
+    HWND m_pForeWnd = nullptr;
+    CRect m_rcPerch;
+    int32_t m_nAppearance = PinkSnow;
+    int32_t m_bShiftDown = 0;
+    int32_t m_bJapaneseMenu = 0;
+    CPoint m_ptGrab;
+    int32_t m_bDragging = 0;
+    CPoint m_ptSaved;
+    int32_t m_nLookStep = 0;
+    LookPath m_lookPath{};
+    CPoint m_ptCursor = kStraightAhead;
+    CPoint m_ptLastScreen{INT32_MIN, INT32_MIN};
+    int32_t m_bTopMost = 0;
+    int32_t m_bAnimate = 0;
+    int32_t m_bMoved = 0;
+    int32_t m_nBlinkTick = 0;
+    int32_t m_nCloseFrame = 0;
+    int32_t m_nOpenFrame = 0;
+    int32_t m_nBlinkCount = 0;
+};
+
 // A function the cursor glide calls after every move: nonzero goes on, 0 stops.
 using GlideStepProc = int32_t (*)(int32_t x, int32_t y, int32_t user);
 
-class CEyesDlg : public CDialog, public EyeImageSet {
+class CEyesDlg : public CDialog, private EyeImageSet {
 public:
     CEyesDlg(CWnd* pParent, CEyesProcess& process);
     ~CEyesDlg() override;
@@ -89,6 +118,20 @@ public:
     // The command of every look: ApplyAppearance, then SaveLookSettings.
     void SelectLook(Appearance look);
 
+    // What the window's state holds now, as values: for tests, tools and checks,
+    // which look and never touch.
+    CEyesState State() const;
+    const EyeImageSet& Images() const { return *this; }
+
+    DECLARE_MESSAGE_TABLE()
+
+private:
+    // The state the pure decisions take and give back.
+    CBlinkState BlinkState() const;
+    void SetBlinkState(const CBlinkState& s);
+    CTrackState TrackState() const;
+    void SetTrackState(const CTrackState& s);
+
     // The process's share of the state, which the application object holds.
     CEyesProcess& m_process;
 
@@ -116,12 +159,4 @@ public:
     int32_t m_nCloseFrame = 0;
     int32_t m_nOpenFrame = 0;
     int32_t m_nBlinkCount = 0;
-
-    DECLARE_MESSAGE_TABLE()
-
-    // The state the pure decisions take and give back.
-    CBlinkState BlinkState() const;
-    void SetBlinkState(const CBlinkState& s);
-    CTrackState TrackState() const;
-    void SetTrackState(const CTrackState& s);
 };

@@ -35,7 +35,7 @@ std::optional<CPoint> DrawnPupil(const CEyesDlg& d, const CSurface& picture) {
         }
     }
     if (right - left != kPupilSize - 1 || bottom - top != kPupilSize - 1) return std::nullopt;
-    const CSurface& pupil = d.m_bmPupil.Surface();
+    const CSurface& pupil = d.Images().m_bmPupil.Surface();
     for (int32_t y = 0; y < kPupilSize; ++y) {
         for (int32_t x = 0; x < kPupilSize; ++x) {
             if (picture.Pixel(left + x, top + y) != pupil.Pixel(x, y)) return std::nullopt;
@@ -46,10 +46,10 @@ std::optional<CPoint> DrawnPupil(const CEyesDlg& d, const CSurface& picture) {
 
 // The open eyes with pupil images whose centres are at left and right.
 CSurface OpenWithPupils(const CEyesDlg& d, CPoint left, CPoint right) {
-    CSurface s = d.m_bmOpen.Surface();
+    CSurface s = d.Images().m_bmOpen.Surface();
     for (CPoint at : {left, right})
-        BitBlt(s, at.x - kPupilSize / 2, at.y - kPupilSize / 2, kPupilSize, kPupilSize, d.m_bmPupil.Surface(),
-               0, 0, SRCCOPY);
+        BitBlt(s, at.x - kPupilSize / 2, at.y - kPupilSize / 2, kPupilSize, kPupilSize,
+               d.Images().m_bmPupil.Surface(), 0, 0, SRCCOPY);
     return s;
 }
 

@@ -46,7 +46,7 @@ TEST(LookAround, DrawsEachNewPointOfThePathOnce) {
             const CPoint point{kLookPathX[static_cast<size_t>(step)], kLookPathY};
             eyes.InEyes([&](CEyesDlg& d) {
                 EXPECT_EQ(EyesApp().s_nIdleTicks, kLookPathFirstTick + step);
-                EXPECT_EQ(d.m_nLookStep, step + 1);
+                EXPECT_EQ(d.State().m_nLookStep, step + 1);
                 EXPECT_EQ(EyesApp().s_ptLastLook, point);
             });
             const bool drawn = world.Find(hwnd)->picture.Pixel(0, 0) != kPoison;
