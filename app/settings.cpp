@@ -156,8 +156,8 @@ void CEyesApp::SaveWindowPos(const char* tag) {
 
 void CEyesDlg::SaveLookSettings() {
     CSettings s;
-    s.appearance = m_nAppearance;
-    s.goActive = m_bGoActive;
+    s.appearance = m_drawing.Look();
+    s.goActive = m_placement.GoActive();
     WriteKeys(SettingsPath(), FormatSettings(s, CSettingKey::Group::Look));
 }
 
@@ -168,10 +168,10 @@ void CEyesDlg::LoadSettings() {
     const CSettings saved = ParseSettings(ReadKeys(path));
 
     // A number that names no look (the missing key's too) gives Pink & Snow.
-    if (saved.appearance) m_nAppearance = *saved.appearance;
-    ApplyAppearance(IsLook(m_nAppearance) ? static_cast<Appearance>(m_nAppearance) : PinkSnow);
+    const int32_t look = saved.appearance ? *saved.appearance : m_drawing.Look();
+    ApplyAppearance(IsLook(look) ? static_cast<Appearance>(look) : PinkSnow);
 
-    if (saved.goActive) m_bGoActive = *saved.goActive;
+    if (saved.goActive) m_placement.SetGoActive(*saved.goActive);
 
     // A place saved between two of our pixels (at a smaller scale) goes to the one it falls in.
     const CDisplayScale scale = PositionScale();

@@ -1,6 +1,6 @@
 #include "commands/aboutdlg.h"
 
-#include "eyes/eyesdlg.h"
+#include "commands/boxes.h"
 #include "placement/monitors.h"
 #include "platform/framework/api.h"
 #include "res/resource.h"
@@ -13,22 +13,6 @@ const CMsgMapEntry CAboutDlg::s_messageEntries[] = {
 DEFINE_MESSAGE_TABLE(CAboutDlg, CDialog)
 
 CAboutDlg::CAboutDlg(CWnd* pParent) : CDialog(IDD_ABOUT, pParent) {}
-
-namespace {
-
-// A box that would come nearer the monitor's bottom than this goes above the eyes.
-constexpr int32_t kBottomClearance = 20;
-
-}  // namespace
-
-CPoint AboutBoxPosition(const CRect& eyes, const CRect& desktop, int32_t w, int32_t h) {
-    int64_t x = int64_t{eyes.left} + (int64_t{eyes.right} - eyes.left) / 2 - w / 2;
-    if (x < desktop.left) x = desktop.left;
-    if (x > int64_t{desktop.right} - w) x = int64_t{desktop.right} - w;
-    int64_t y = eyes.bottom;
-    if (eyes.bottom > int64_t{desktop.bottom} - h - kBottomClearance) y = int64_t{eyes.top} - h;
-    return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
-}
 
 BOOL CAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -49,7 +33,7 @@ void CAboutDlg::OnActivate(UINT nState, HWND, BOOL) {
     if (nState == WA_INACTIVE) SendMessage(WM_CLOSE);
 }
 
-void CEyesDlg::ShowAbout() {
-    CAboutDlg dlg(this);
+void ShowAboutBox(CWnd& eyes) {
+    CAboutDlg dlg(&eyes);
     dlg.DoModal();
 }

@@ -18,7 +18,5 @@ public:
     DECLARE_MESSAGE_TABLE()
 };
 
-// Where the box goes: centred under the eyes E, kept inside the monitor D
-// horizontally, and above the eyes when it would come within 20 pixels of the
-// monitor's bottom edge. w and h are the box's size.
-CPoint AboutBoxPosition(const CRect& eyes, const CRect& desktop, int32_t w, int32_t h);
+// Shows the box beside the eyes window until it closes.
+void ShowAboutBox(CWnd& eyes);

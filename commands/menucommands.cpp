@@ -57,18 +57,15 @@ std::vector<CMenuMark> MenuMarks(const CMenuState& state, bool japanese) {
     return marks;
 }
 
-LRESULT RunMenuCommand(CWnd& wnd, WPARAM wParam, LPARAM) {
-    auto& dlg = static_cast<CEyesDlg&>(wnd);
-    const auto id = static_cast<UINT>(wParam & 0xFFFF);
+void RunMenuCommand(IMenuCommands& target, UINT id) {
     if (const CLook* look = LookOfCommand(id)) {
-        dlg.SelectLook(look->look);
-        return 0;
+        target.SelectLook(look->look);
+        return;
     }
     for (const CMenuCommand& row : kMenuCommands) {
         if (row.kind == CMenuCommand::Kind::Command && (row.idEnglish == id || row.idJapanese == id)) {
-            (dlg.*row.handler)();
-            return 0;
+            (target.*row.handler)();
+            return;
         }
     }
-    return 0;
 }

@@ -1,6 +1,6 @@
 // The context menu's commands, one row each: the row builds both languages'
 // pop-ups, their check marks and greying, and the eyes window's dispatch. A new
-// command is a row here and its handler on CEyesDlg.
+// command is a row here and its handler in IMenuCommands (and on CEyesDlg).
 #pragma once
 
 #include <array>
@@ -8,10 +8,24 @@
 #include <iterator>
 #include <vector>
 
-#include "eyes/eyesdlg.h"
 #include "eyes/looks.h"
+#include "platform/framework/messages.h"
 #include "platform/framework/resources.h"
 #include "res/resource.h"
+
+// What the menu's commands run: the eyes window's operations of the same names.
+class IMenuCommands {
+public:
+    virtual void ShowTaskList() = 0;
+    virtual void ToggleGoActive() = 0;
+    virtual void ToggleTopMost() = 0;
+    virtual void ShowAbout() = 0;
+    virtual void QuitAll() = 0;
+    virtual void SelectLook(Appearance look) = 0;
+
+protected:
+    ~IMenuCommands() = default;
+};
 
 // What the marks of the menu are drawn from.
 struct CMenuState {
@@ -27,7 +41,7 @@ struct CMenuCommand {
     UINT idJapanese;
     const char* english;  // "&&" for an ampersand
     const char* japanese;
-    void (CEyesDlg::*handler)();  // a command's; the looks' rows all run SelectLook
+    void (IMenuCommands::*handler)();  // a command's; the looks' rows all run SelectLook
     const char* handlerName;
     bool (*checked)(const CMenuState&);  // null: never checked
     bool (*greyed)(const CMenuState&);   // null: never greyed
@@ -36,7 +50,7 @@ struct CMenuCommand {
 namespace menurows {
 
 constexpr CMenuCommand Command(UINT en, UINT jp, const char* english, const char* japanese,
-                               void (CEyesDlg::*handler)(), const char* name,
+                               void (IMenuCommands::*handler)(), const char* name,
                                bool (*checked)(const CMenuState&) = nullptr,
                                bool (*greyed)(const CMenuState&) = nullptr) {
     return {CMenuCommand::Kind::Command, en, jp, english, japanese, handler, name, checked, greyed};
@@ -53,20 +67,21 @@ constexpr bool GoActive(const CMenuState& s) { return s.m_bGoActive != 0; }
 // The rows of either pop-up, top to bottom.
 inline constexpr CMenuCommand kMenuCommands[] = {
     menurows::Command(ID_TASKLIST, ID_TASKLIST_JP, "Show Task List", "タスクリスト表示",
-                      &CEyesDlg::ShowTaskList, "&CEyesDlg::ShowTaskList"),
+                      &IMenuCommands::ShowTaskList, "&CEyesDlg::ShowTaskList"),
     {CMenuCommand::Kind::Looks, 0, 0, "Appearance", "アピアランス", nullptr, "&CEyesDlg::SelectLook", nullptr,
      nullptr},
     menurows::Separator(),
     menurows::Command(ID_GOACTIVE, ID_GOACTIVE_JP, "On the actvie window", "アクティブウィンドウへ移動",
-                      &CEyesDlg::ToggleGoActive, "&CEyesDlg::ToggleGoActive", &menurows::GoActive),
+                      &IMenuCommands::ToggleGoActive, "&CEyesDlg::ToggleGoActive", &menurows::GoActive),
     // Riding on the active window keeps the eyes on top, so the choice is taken away.
-    menurows::Command(ID_TOPMOST, ID_TOPMOST_JP, "Always on top", "常に手前に表示", &CEyesDlg::ToggleTopMost,
-                      "&CEyesDlg::ToggleTopMost", &menurows::TopMost, &menurows::GoActive),
+    menurows::Command(ID_TOPMOST, ID_TOPMOST_JP, "Always on top", "常に手前に表示",
+                      &IMenuCommands::ToggleTopMost, "&CEyesDlg::ToggleTopMost", &menurows::TopMost,
+                      &menurows::GoActive),
     menurows::Separator(),
-    menurows::Command(ID_ABOUT, ID_ABOUT_JP, "About Peepkin ...", "Peepkinについて ...", &CEyesDlg::ShowAbout,
-                      "&CEyesDlg::ShowAbout"),
+    menurows::Command(ID_ABOUT, ID_ABOUT_JP, "About Peepkin ...", "Peepkinについて ...",
+                      &IMenuCommands::ShowAbout, "&CEyesDlg::ShowAbout"),
     menurows::Separator(),
-    menurows::Command(ID_QUIT, ID_QUIT_JP, "Quit", "終了", &CEyesDlg::QuitAll, "&CEyesDlg::QuitAll"),
+    menurows::Command(ID_QUIT, ID_QUIT_JP, "Quit", "終了", &IMenuCommands::QuitAll, "&CEyesDlg::QuitAll"),
 };
 
 // Every id the menu can send, in the order of the rows (a look's where its
@@ -106,8 +121,8 @@ constexpr const char* MenuCommandName(UINT id) {
     return nullptr;
 }
 
-// Runs the command the menu sent (the message table's entry for every id above).
-LRESULT RunMenuCommand(CWnd& wnd, WPARAM wParam, LPARAM lParam);
+// Runs the command the menu sent with id on the commands' target.
+void RunMenuCommand(IMenuCommands& target, UINT id);
 
 // The template of the context menu: the English pop-up, then the Japanese one.
 CMenuTemplate ContextMenuTemplate();

@@ -1,9 +1,8 @@
+// Show Task List and Quit: the shell's task list, found by its class.
 #pragma once
 
-#include "platform/framework/types.h"
+// Brings the task list up beside the cursor, or starts it when it does not run.
+void ShowTaskListWindow();
 
-// Where the task list goes: 300x200, centred on the cursor with its top 10 pixels
-// below it, or above the cursor when it would come within 30 pixels of the
-// monitor's bottom; never starting left of the monitor, and ending 2 pixels short
-// of its right edge when it would stick out.
-CRect TaskListRect(CPoint cursor, const CRect& monitor);
+// Asks a running task list to close, waiting a bounded time for its answer.
+void CloseTaskList();

@@ -1,92 +1,77 @@
 #include <cstdint>
 
+#include "eyes/drawing.h"
 #include "eyes/eyesconst.h"
-#include "eyes/eyesdlg.h"
-
-namespace {
+#include "platform/framework/wnd.h"
 
 // The left pupil, then the right one, whose eye box lies kRightEyeX columns on.
 // A frame placed so far right that the right box has no 32-bit column would have
 // that pupil far outside the window: it is left out rather than computed with an
 // overflow.
-void DrawPupils(CEyesDlg& dlg, int32_t x, int32_t y, const CPoint& target) {
-    dlg.DrawPupilToward(x, y, target);
-    if (x <= INT32_MAX - kRightEyeX) dlg.DrawPupilToward(x + kRightEyeX, y, target);
+void CEyesDrawing::DrawPupils(int32_t x, int32_t y, const CPoint& target) {
+    DrawPupilToward(x, y, target);
+    if (x <= INT32_MAX - kRightEyeX) DrawPupilToward(x + kRightEyeX, y, target);
 }
 
 // One lid frame: the frame image, both pupils, the mask, then the overlay.
-void ComposeLidFrame(CEyesDlg& dlg, CSurface& s, int32_t x, int32_t y, const CPoint& target,
-                     const CBitmap& frame, const CBitmap& mask, const CBitmap& lid) {
+void CEyesDrawing::ComposeLidFrame(CSurface& s, int32_t x, int32_t y, const CPoint& target,
+                                   const CBitmap& frame, const CBitmap& mask, const CBitmap& lid) {
     BitBlt(s, x, y, kEyesWidth, kEyesHeight, frame.Surface(), 0, 0, SRCCOPY);
-    DrawPupils(dlg, x, y, target);
+    DrawPupils(x, y, target);
     BitBlt(s, x, y, kEyesWidth, kEyesHeight, mask.Surface(), 0, 0, MERGEPAINT);
     BitBlt(s, x, y, kEyesWidth, kEyesHeight, lid.Surface(), 0, 0, SRCINVERT);
 }
 
-void ComposeOpen(CEyesDlg& dlg, CSurface& s, int32_t x, int32_t y, const CPoint& target,
-                 const CBitmap& open) {
-    BitBlt(s, x, y, kEyesWidth, kEyesHeight, open.Surface(), 0, 0, SRCCOPY);
-    DrawPupils(dlg, x, y, target);
+void CEyesDrawing::ComposeOpen(CSurface& s, int32_t x, int32_t y, const CPoint& target) {
+    BitBlt(s, x, y, kEyesWidth, kEyesHeight, m_images.m_bmOpen.Surface(), 0, 0, SRCCOPY);
+    DrawPupils(x, y, target);
 }
 
-}  // namespace
-
-void CEyesDlg::DrawCloseFrame(int32_t frame, int32_t x, int32_t y, const CPoint& target) {
+void CEyesDrawing::DrawCloseFrame(int32_t frame, int32_t x, int32_t y, const CPoint& target) {
     if (frame < 0 || frame >= kClosingFrames) return;
-    CClientDC dc(this);
+    CClientDC dc(&m_door.canvas);
     CSurface& s = dc.Surface();
+    const EyeImageSet& i = m_images;
     switch (frame) {
-        case 0: ComposeOpen(*this, s, x, y, target, m_bmOpen); break;
-        case 1: ComposeLidFrame(*this, s, x, y, target, m_bmFrame1, m_bmMask1, m_bmLid1); break;
-        case 2: ComposeLidFrame(*this, s, x, y, target, m_bmFrame2, m_bmMask2, m_bmLid2); break;
-        case 3: ComposeLidFrame(*this, s, x, y, target, m_bmFrame3, m_bmMask3, m_bmLid3); break;
+        case 0: ComposeOpen(s, x, y, target); break;
+        case 1: ComposeLidFrame(s, x, y, target, i.m_bmFrame1, i.m_bmMask1, i.m_bmLid1); break;
+        case 2: ComposeLidFrame(s, x, y, target, i.m_bmFrame2, i.m_bmMask2, i.m_bmLid2); break;
+        case 3: ComposeLidFrame(s, x, y, target, i.m_bmFrame3, i.m_bmMask3, i.m_bmLid3); break;
         case 4:
-            BitBlt(s, x, y, kEyesWidth, kEyesHeight, m_bmShut.Surface(), 0, 0, SRCCOPY);
-            BitBlt(s, x, y, kEyesWidth, kEyesHeight, m_bmLidShut.Surface(), 0, 0, SRCINVERT);
+            BitBlt(s, x, y, kEyesWidth, kEyesHeight, i.m_bmShut.Surface(), 0, 0, SRCCOPY);
+            BitBlt(s, x, y, kEyesWidth, kEyesHeight, i.m_bmLidShut.Surface(), 0, 0, SRCINVERT);
             break;
     }
 }
 
-void CEyesDlg::DrawOpenFrame(int32_t frame, int32_t x, int32_t y, const CPoint& target) {
+void CEyesDrawing::DrawOpenFrame(int32_t frame, int32_t x, int32_t y, const CPoint& target) {
     if (frame < 0 || frame >= kOpeningFrames) return;
-    CClientDC dc(this);
+    CClientDC dc(&m_door.canvas);
     CSurface& s = dc.Surface();
+    const EyeImageSet& i = m_images;
     switch (frame) {
-        case 0: ComposeLidFrame(*this, s, x, y, target, m_bmFrame3, m_bmMask3, m_bmLid3); break;
-        case 1: ComposeLidFrame(*this, s, x, y, target, m_bmFrame2, m_bmMask2, m_bmLid2); break;
-        case 2: ComposeLidFrame(*this, s, x, y, target, m_bmFrame1, m_bmMask1, m_bmLid1); break;
-        case 3: ComposeOpen(*this, s, x, y, target, m_bmOpen); break;
+        case 0: ComposeLidFrame(s, x, y, target, i.m_bmFrame3, i.m_bmMask3, i.m_bmLid3); break;
+        case 1: ComposeLidFrame(s, x, y, target, i.m_bmFrame2, i.m_bmMask2, i.m_bmLid2); break;
+        case 2: ComposeLidFrame(s, x, y, target, i.m_bmFrame1, i.m_bmMask1, i.m_bmLid1); break;
+        case 3: ComposeOpen(s, x, y, target); break;
     }
 }
 
-void CEyesDlg::DrawFrame(const CFrame& frame, const CPoint& target) {
+void CEyesDrawing::DrawFrame(const CFrame& frame, const CPoint& target) {
     switch (frame.kind) {
         case CFrame::Kind::None: break;
         case CFrame::Kind::Closing: DrawCloseFrame(frame.n, 0, 0, target); break;
         case CFrame::Kind::Opening: DrawOpenFrame(frame.n, 0, 0, target); break;
         case CFrame::Kind::Open: {
-            CClientDC dc(this);
-            ComposeOpen(*this, dc.Surface(), 0, 0, target, m_bmOpen);
+            CClientDC dc(&m_door.canvas);
+            ComposeOpen(dc.Surface(), 0, 0, target);
             break;
         }
     }
 }
 
-CBlinkState CEyesDlg::BlinkState() const {
-    return {m_bAnimate, m_bMoved, m_nBlinkTick, m_nCloseFrame, m_nOpenFrame, m_nBlinkCount};
-}
-
-void CEyesDlg::SetBlinkState(const CBlinkState& s) {
-    m_bAnimate = s.m_bAnimate;
-    m_bMoved = s.m_bMoved;
-    m_nBlinkTick = s.m_nBlinkTick;
-    m_nCloseFrame = s.m_nCloseFrame;
-    m_nOpenFrame = s.m_nOpenFrame;
-    m_nBlinkCount = s.m_nBlinkCount;
-}
-
-void CEyesDlg::AnimateTick() {
-    const CBlinkStep step = BlinkStep(BlinkState());
-    SetBlinkState(step.next);
-    DrawFrame(step.draw, m_ptCursor);
+void CEyesDrawing::AnimateTick(const CPoint& target) {
+    const CBlinkStep step = BlinkStep(m_blink);
+    m_blink = step.next;
+    DrawFrame(step.draw, target);
 }

@@ -2,12 +2,20 @@
 
 #include <array>
 
+#include "commands/aboutdlg.h"
 #include "commands/menucommands.h"
+#include "commands/tasklist.h"
 #include "platform/framework/api.h"
 #include "platform/framework/region.h"
 #include "res/resource.h"
 
 namespace {
+
+// The message table's entry for every command the menu sends.
+LRESULT RunMenuCommand(CWnd& wnd, WPARAM wParam, LPARAM) {
+    RunMenuCommand(static_cast<CEyesDlg&>(wnd), static_cast<UINT>(wParam & 0xFFFF));
+    return 0;
+}
 
 // A command of the context menu: its handler comes from the menu's row.
 #define MENU_COMMAND(id) \
@@ -84,25 +92,33 @@ static_assert([] {
 const CMessageMap CEyesDlg::s_messageMap{&CDialog::s_messageMap, std::span(kEntries)};
 const CMessageMap* CEyesDlg::GetMessageMap() const { return &s_messageMap; }
 
-CEyesDlg::CEyesDlg(CWnd* pParent, CEyesProcess& process) : CDialog(IDD_EYES, pParent), m_process(process) {
+CEyesDlg::CEyesDlg(CWnd* pParent, CEyesProcess& process)
+    : CDialog(IDD_EYES, pParent),
+      m_process(process),
+      m_drawing({*this, process.s_ptLastLook}),
+      m_tracking({*this, process.s_nIdleTicks, m_drawing.Blink()}),
+      m_placement(*this) {
     LoadMasks();
     ApplyAppearance(PinkSnow);
-    m_ptCursor = kStraightAhead;
-    m_bMoved = m_bAnimate = m_nBlinkTick = m_bTopMost = 0;
-    m_nCloseFrame = m_nOpenFrame = m_nBlinkCount = m_nLookStep = 0;
-    m_bDragging = m_bShiftDown = 0;
-    m_pPerchWnd = nullptr;
-    m_rcPerch = {};
+    // The topics start with the cursor straight ahead, nothing moving, no perch
+    // and no drag.
     // Looked up once: the eyes keep naming these windows for their whole run.
     m_pProgmanWnd = FindWindow("Progman", "Program Manager");
     m_pTrayWnd = FindWindow("Shell_TrayWnd", nullptr);
 }
 
 CEyesState CEyesDlg::State() const {
-    return {m_pTrayWnd,    m_pProgmanWnd, m_bGoActive,     m_pPerchWnd,    m_pForeWnd,   m_rcPerch,
-            m_nAppearance, m_bShiftDown,  m_bJapaneseMenu, m_ptGrab,       m_bDragging,  m_ptSaved,
-            m_nLookStep,   m_lookPath,    m_ptCursor,      m_ptLastScreen, m_bTopMost,   m_bAnimate,
-            m_bMoved,      m_nBlinkTick,  m_nCloseFrame,   m_nOpenFrame,   m_nBlinkCount};
+    const CTrackState t = m_tracking.State();
+    const CBlinkState& b = t.blink;
+    const CEyesPlacement::CValues p = m_placement.Values();
+    return {m_pTrayWnd,       m_pProgmanWnd,      p.m_bGoActive,
+            p.m_pPerchWnd,    p.m_pForeWnd,       p.m_rcPerch,
+            m_drawing.Look(), m_menu.ShiftDown(), m_menu.JapaneseMenu(),
+            p.m_ptGrab,       p.m_bDragging,      t.m_ptSaved,
+            t.m_nLookStep,    m_tracking.Path(),  t.m_ptCursor,
+            t.m_ptLastScreen, p.m_bTopMost,       b.m_bAnimate,
+            b.m_bMoved,       b.m_nBlinkTick,     b.m_nCloseFrame,
+            b.m_nOpenFrame,   b.m_nBlinkCount};
 }
 
 // The image slots release their bitmaps with the object.
@@ -140,8 +156,8 @@ int CEyesDlg::MakeEyeRegion() {
 
 void CEyesDlg::OnPaint() {
     Default();
-    m_bMoved = 1;
-    m_bAnimate = 1;
+    m_drawing.Blink().m_bMoved = 1;
+    m_drawing.Blink().m_bAnimate = 1;
     AnimateTick();
 }
 
@@ -156,3 +172,124 @@ LRESULT CEyesDlg::OnQueryDragIcon() { return Default(); }
 // Activation changes nothing for the eyes; the default activation handling is
 // left out on purpose.
 void CEyesDlg::OnActivate(UINT, HWND, BOOL) {}
+
+// --- The doors ------------------------------------------------------------------
+
+CPoint CEyesDlg::CursorOnScreen() const { return GetCursorPos(); }
+CPoint CEyesDlg::ToClient(CPoint screen) const { return ScreenToClient(screen); }
+CPoint CEyesDlg::ToScreen(CPoint client) const { return ClientToScreen(client); }
+CRect CEyesDlg::WindowRect() const { return GetWindowRect(); }
+void CEyesDlg::MoveEyesTo(CPoint corner) { MoveWindow(corner.x, corner.y, kEyesWidth, kEyesHeight, TRUE); }
+void CEyesDlg::SetTopMost(bool on) {
+    SetWindowPos(on ? wndTopMost : wndNoTopMost, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+}
+void CEyesDlg::CaptureMouse() { SetCapture(); }
+
+// --- Blink and drawing ------------------------------------------------------------
+
+void CEyesDlg::LoadMasks() { m_drawing.LoadMasks(); }
+void CEyesDlg::ApplyAppearance(Appearance look) { m_drawing.ApplyAppearance(look); }
+void CEyesDlg::DrawPupilToward(int32_t bx, int32_t by, const CPoint& target) {
+    m_drawing.DrawPupilToward(bx, by, target);
+}
+void CEyesDlg::LookAt(const CPoint& target) { m_drawing.LookAt(target); }
+void CEyesDlg::AnimateTick() { m_drawing.AnimateTick(m_tracking.Cursor()); }
+void CEyesDlg::DrawCloseFrame(int32_t frame, int32_t x, int32_t y, const CPoint& target) {
+    m_drawing.DrawCloseFrame(frame, x, y, target);
+}
+void CEyesDlg::DrawOpenFrame(int32_t frame, int32_t x, int32_t y, const CPoint& target) {
+    m_drawing.DrawOpenFrame(frame, x, y, target);
+}
+void CEyesDlg::DrawFrame(const CFrame& frame, const CPoint& target) { m_drawing.DrawFrame(frame, target); }
+
+void CEyesDlg::SelectLook(Appearance look) {
+    ApplyAppearance(look);
+    SaveLookSettings();
+}
+
+// --- Tracking and idle --------------------------------------------------------------
+
+void CEyesDlg::OnTimer(UINT) {
+    TrackTick();
+    if (m_placement.GoActive()) PerchOnActiveWindow();
+    Default();
+}
+
+void CEyesDlg::InitLookPath() { m_tracking.InitLookPath(); }
+
+void CEyesDlg::TrackTick() {
+    const CTickDraw draw = m_tracking.Track();
+    switch (draw.kind) {
+        case CTickDraw::Kind::None: break;
+        case CTickDraw::Kind::Animate: DrawFrame(draw.frame, draw.target); break;
+        case CTickDraw::Kind::LookAt: LookAt(draw.target); break;
+    }
+    if (!m_placement.Dragging() && !m_placement.GoActive()) KeepOnScreen();
+    m_tracking.EndTick();
+}
+
+// --- Placement ----------------------------------------------------------------------
+
+void CEyesDlg::OnLButtonDown(UINT, CPoint point) {
+    m_placement.StartDrag(point);
+    Default();
+}
+
+void CEyesDlg::OnMouseMove(UINT, CPoint point) {
+    if (!m_placement.DragTo(point)) return;
+    Default();
+}
+
+void CEyesDlg::OnLButtonUp(UINT, CPoint) {
+    m_placement.EndDrag();
+    Default();
+}
+
+void CEyesDlg::OnMove(int, int) { m_process.m_rcWindow = GetWindowRect(); }
+
+void CEyesDlg::KeepOnScreen() { m_placement.KeepOnScreen(); }
+void CEyesDlg::ToggleTopMost() { m_placement.ToggleTopMost(); }
+
+void CEyesDlg::PerchOnActiveWindow() {
+    // A seat comes after the tick's own bookkeeping; make the next tick see it.
+    if (m_placement.PerchOnActiveWindow({m_pTrayWnd, m_pProgmanWnd})) m_tracking.CountMoveAsMovement();
+}
+
+void CEyesDlg::ToggleGoActive() {
+    m_placement.ToggleGoActive();
+    SaveLookSettings();
+}
+
+// --- Commands -----------------------------------------------------------------------
+
+void CEyesDlg::InitMenuLanguage() { m_menu.InitMenuLanguage(m_process.m_bJapanese); }
+
+void CEyesDlg::OnContextMenu(HWND, CPoint point) { ShowContextMenu(point); }
+
+void CEyesDlg::ShowContextMenu(CPoint point) {
+    m_menu.ShowContextMenu(point, {m_placement.TopMost(), m_placement.GoActive(), m_drawing.Look()}, *this);
+}
+
+void CEyesDlg::OnKeyDown(UINT nChar, UINT, UINT) {
+    m_menu.KeyDown(nChar);
+    Default();
+}
+
+void CEyesDlg::OnKeyUp(UINT, UINT, UINT) {
+    m_menu.KeyUp();
+    Default();
+}
+
+void CEyesDlg::ShowAbout() { ShowAboutBox(*this); }
+void CEyesDlg::ShowTaskList() { ShowTaskListWindow(); }
+
+void CEyesDlg::QuitAll() {
+    CloseTaskList();
+    SendMessage(WM_CLOSE);
+}
+
+void CEyesDlg::OnLButtonDblClk(UINT, CPoint) { PressStartButton(); }
+void CEyesDlg::PressStartButton() { PressStart(m_pTrayWnd); }
+int32_t CEyesDlg::GlideCursorTo(int32_t x, int32_t y, int32_t speed, GlideStepProc step, int32_t user) {
+    return GlideCursor(x, y, speed, step, user);
+}

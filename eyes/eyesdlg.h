@@ -1,35 +1,24 @@
-// The eyes window: a borderless 35x17 window cut to the shape of two eyes, and
-// all of its state, which is its own: the rest of the program and the tests
-// read it as values (State) and change it only through the window's handlers
-// and operations.
+// The eyes window: a borderless 35x17 window cut to the shape of two eyes. Its
+// state is held by its topics (tracking and idle, blink and drawing, placement,
+// the menu), each of which reaches only what its door gives it; the window
+// composes them, and its handlers and operations delegate to them. The rest of
+// the program and the tests read the state as values (State).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "commands/contextmenu.h"
+#include "commands/menucommands.h"
+#include "commands/startbutton.h"
 #include "eyes/decisions.h"
+#include "eyes/drawing.h"
 #include "eyes/eyesconst.h"
 #include "eyes/eyesprocess.h"
 #include "eyes/looks.h"
-#include "platform/framework/bitmap.h"
+#include "eyes/tracking.h"
+#include "placement/placement.h"
 #include "platform/framework/dialog.h"
-
-// The images every picture of the eyes is drawn from, in declaration order.
-struct EyeImageSet {
-    CBitmap m_bmMask1;
-    CBitmap m_bmFrame1;
-    CBitmap m_bmMask2;
-    CBitmap m_bmFrame2;
-    CBitmap m_bmMask3;
-    CBitmap m_bmFrame3;
-    CBitmap m_bmShut;
-    CBitmap m_bmOpen;
-    CBitmap m_bmPupil;
-    CBitmap m_bmLidShut;
-    CBitmap m_bmLid1;
-    CBitmap m_bmLid2;
-    CBitmap m_bmLid3;
-};
 
 // The eyes window's own state as values, by the members' names.
 struct CEyesState {
@@ -58,10 +47,7 @@ struct CEyesState {
     int32_t m_nBlinkCount = 0;
 };
 
-// A function the cursor glide calls after every move: nonzero goes on, 0 stops.
-using GlideStepProc = int32_t (*)(int32_t x, int32_t y, int32_t user);
-
-class CEyesDlg : public CDialog, private EyeImageSet {
+class CEyesDlg : public CDialog, public IMenuCommands, private ITrackedWindow, private IPlacedWindow {
 public:
     CEyesDlg(CWnd* pParent, CEyesProcess& process);
     ~CEyesDlg() override;
@@ -93,12 +79,12 @@ public:
     void PerchOnActiveWindow();
 
     // Commands.
-    void ToggleTopMost();
-    void ToggleGoActive();
+    void ToggleTopMost() override;
+    void ToggleGoActive() override;
     void ShowContextMenu(CPoint point);
-    void ShowAbout();
-    void ShowTaskList();
-    void QuitAll();
+    void ShowAbout() override;
+    void ShowTaskList() override;
+    void QuitAll() override;
     void PressStartButton();
     int32_t GlideCursorTo(int32_t x, int32_t y, int32_t speed, GlideStepProc step, int32_t user);
 
@@ -116,47 +102,35 @@ public:
     LRESULT OnQueryDragIcon();
     void OnActivate(UINT nState, HWND pWndOther, BOOL bMinimized);
     // The command of every look: ApplyAppearance, then SaveLookSettings.
-    void SelectLook(Appearance look);
+    void SelectLook(Appearance look) override;
 
     // What the window's state holds now, as values: for tests, tools and checks,
     // which look and never touch.
     CEyesState State() const;
-    const EyeImageSet& Images() const { return *this; }
+    const EyeImageSet& Images() const { return m_drawing.Images(); }
 
     DECLARE_MESSAGE_TABLE()
 
 private:
-    // The state the pure decisions take and give back.
-    CBlinkState BlinkState() const;
-    void SetBlinkState(const CBlinkState& s);
-    CTrackState TrackState() const;
-    void SetTrackState(const CTrackState& s);
+    // The doors the topics reach the window through.
+    CPoint CursorOnScreen() const override;
+    CPoint ToClient(CPoint screen) const override;
+    CPoint ToScreen(CPoint client) const override;
+    CRect WindowRect() const override;
+    void MoveEyesTo(CPoint corner) override;
+    void SetTopMost(bool on) override;
+    void CaptureMouse() override;
 
     // The process's share of the state, which the application object holds.
     CEyesProcess& m_process;
 
-    // State, in declaration order.
+    // The shell's windows, looked up once: the eyes keep naming them for their whole run.
     HWND m_pTrayWnd = nullptr;
     HWND m_pProgmanWnd = nullptr;
-    int32_t m_bGoActive = 1;
-    HWND m_pPerchWnd = nullptr;
-    HWND m_pForeWnd = nullptr;
-    CRect m_rcPerch;
-    int32_t m_nAppearance = PinkSnow;
-    int32_t m_bShiftDown = 0;
-    int32_t m_bJapaneseMenu = 0;
-    CPoint m_ptGrab;
-    int32_t m_bDragging = 0;
-    CPoint m_ptSaved;
-    int32_t m_nLookStep = 0;
-    LookPath m_lookPath{};
-    CPoint m_ptCursor = kStraightAhead;
-    CPoint m_ptLastScreen{INT32_MIN, INT32_MIN};
-    int32_t m_bTopMost = 0;
-    int32_t m_bAnimate = 0;
-    int32_t m_bMoved = 0;
-    int32_t m_nBlinkTick = 0;
-    int32_t m_nCloseFrame = 0;
-    int32_t m_nOpenFrame = 0;
-    int32_t m_nBlinkCount = 0;
+
+    // The topics, each with its part of the state.
+    CEyesDrawing m_drawing;
+    CEyesTracking m_tracking;
+    CEyesPlacement m_placement;
+    CEyesMenu m_menu;
 };

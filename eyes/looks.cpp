@@ -1,4 +1,4 @@
-#include "eyes/eyesdlg.h"
+#include "eyes/drawing.h"
 
 namespace {
 
@@ -9,29 +9,24 @@ void Reload(CBitmap& slot, int id) {
 
 }  // namespace
 
-void CEyesDlg::LoadMasks() {
-    m_bmMask1.LoadBitmap(kLidMasks[0]);
-    m_bmMask2.LoadBitmap(kLidMasks[1]);
-    m_bmMask3.LoadBitmap(kLidMasks[2]);
+void CEyesDrawing::LoadMasks() {
+    m_images.m_bmMask1.LoadBitmap(kLidMasks[0]);
+    m_images.m_bmMask2.LoadBitmap(kLidMasks[1]);
+    m_images.m_bmMask3.LoadBitmap(kLidMasks[2]);
 }
 
-void CEyesDlg::ApplyAppearance(Appearance look) {
+void CEyesDrawing::ApplyAppearance(Appearance look) {
     if (!IsLook(look)) return;
     const CLookImages& images = kLooks[look].images;
-    Reload(m_bmLid1, images.lids[0]);
-    Reload(m_bmLid2, images.lids[1]);
-    Reload(m_bmLid3, images.lids[2]);
-    Reload(m_bmLidShut, images.lidShut);
-    Reload(m_bmFrame1, images.frames[0]);
-    Reload(m_bmFrame2, images.frames[1]);
-    Reload(m_bmFrame3, images.frames[2]);
-    Reload(m_bmShut, images.shut);
-    Reload(m_bmOpen, images.open);
-    Reload(m_bmPupil, images.pupil);
+    Reload(m_images.m_bmLid1, images.lids[0]);
+    Reload(m_images.m_bmLid2, images.lids[1]);
+    Reload(m_images.m_bmLid3, images.lids[2]);
+    Reload(m_images.m_bmLidShut, images.lidShut);
+    Reload(m_images.m_bmFrame1, images.frames[0]);
+    Reload(m_images.m_bmFrame2, images.frames[1]);
+    Reload(m_images.m_bmFrame3, images.frames[2]);
+    Reload(m_images.m_bmShut, images.shut);
+    Reload(m_images.m_bmOpen, images.open);
+    Reload(m_images.m_bmPupil, images.pupil);
     m_nAppearance = look;
-}
-
-void CEyesDlg::SelectLook(Appearance look) {
-    ApplyAppearance(look);
-    SaveLookSettings();
 }

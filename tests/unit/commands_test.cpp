@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "app/resources.h"
-#include "commands/aboutdlg.h"
-#include "commands/tasklist.h"
+#include "commands/boxes.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/resources.h"
 #include "res/resource.h"
