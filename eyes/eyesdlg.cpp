@@ -8,6 +8,7 @@
 #include "platform/framework/api.h"
 #include "platform/framework/region.h"
 #include "res/resource.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -258,6 +259,26 @@ void CEyesDlg::PerchOnActiveWindow() {
 void CEyesDlg::ToggleGoActive() {
     m_placement.ToggleGoActive();
     SaveLookSettings();
+}
+
+// --- Settings -----------------------------------------------------------------------
+
+void CEyesDlg::SaveLookSettings() {
+    CSettings s;
+    s.appearance = m_drawing.Look();
+    s.goActive = m_placement.GoActive();
+    SaveSettings(s, SettingsGroup::Look);
+}
+
+void CEyesDlg::LoadSettings() {
+    const CSettings saved = LoadSettingsFile();
+    const CStartSettings start = StartSettings(saved, m_drawing.Look(), PositionScale(), GetMonitors());
+    ApplyAppearance(start.look);
+    if (start.goActive) m_placement.SetGoActive(*start.goActive);
+    if (start.corner)
+        SetWindowPos(wndTop, start.corner->x, start.corner->y, kEyesWidth, kEyesHeight, SWP_SHOWWINDOW);
+    else
+        SetWindowPos(wndTop, 0, 0, kEyesWidth, kEyesHeight, SWP_NOMOVE);
 }
 
 // --- Commands -----------------------------------------------------------------------
