@@ -3,6 +3,8 @@
 // holds, the program starts, and the lines it does not own come out as they went
 // in. Files that cannot be written leave the file as it was and the program
 // running on.
+#include "settings/settings.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -311,6 +313,95 @@ TEST(SettingsFile, LocationFromAPathOfAnyLength) {
     EXPECT_EQ(WholeModulePath([](char*, uint32_t) { return 0u; }), "");
     // A call that always fills the buffer has no end to give.
     EXPECT_EQ(WholeModulePath([](char*, uint32_t size) { return size; }), "");
+}
+
+// The keys' texts as values: numbers read as "%d" reads them, saturating beyond
+// 32 bits; a POS needs both numbers; what the eyes start with follows.
+TEST(SettingsValues, TextsInValuesOutAndWhatTheEyesStartWith) {
+    const std::vector<CRect> monitors = {{0, 0, 1024, 768}};
+    struct Case {
+        const char* what;
+        SettingTexts texts;
+        CDisplayScale scale;
+        Appearance look;
+        std::optional<int32_t> goActive;
+        std::optional<CPoint> corner;
+    };
+    const Case cases[] = {
+        {"the defaults of missing keys",
+         {{"APPEARANCE", "5"}, {"GOACTIVE", "1"}, {"POS", "-200 -200"}},
+         {1},
+         PinkSnow,
+         1,
+         std::nullopt},
+        {"white space, a sign and a tail",
+         {{"APPEARANCE", " +2xyz"}, {"GOACTIVE", "\t0 1"}, {"POS", "10 20z"}},
+         {1},
+         SalmonPink,
+         0,
+         CPoint{10, 20}},
+        {"no number: the look the eyes have",
+         {{"APPEARANCE", "x"}, {"GOACTIVE", "-"}, {"POS", "10"}},
+         {1},
+         PinkSnow,
+         std::nullopt,
+         std::nullopt},
+        {"beyond 32 bits",
+         {{"APPEARANCE", "99999999999"}, {"GOACTIVE", "-99999999999"}, {"POS", "0 0"}},
+         {1},
+         PinkSnow,
+         INT32_MIN,
+         CPoint{0, 0}},
+        {"a mode of any number is kept",
+         {{"APPEARANCE", "0"}, {"GOACTIVE", "7"}, {"POS", "989 751"}},
+         {1},
+         StarryNight,
+         7,
+         CPoint{989, 751}},
+        {"one pixel past the monitor",
+         {{"APPEARANCE", "3"}, {"POS", "990 751"}},
+         {1},
+         Monochrome,
+         std::nullopt,
+         std::nullopt},
+        {"at the corner of the 32-bit range",
+         {{"POS", "2147483647 0"}},
+         {1},
+         PinkSnow,
+         std::nullopt,
+         std::nullopt},
+        {"at scale 2, the block it falls in",
+         {{"POS", "21 41"}},
+         {2},
+         PinkSnow,
+         std::nullopt,
+         CPoint{10, 20}},
+        {"unknown keys are not read",
+         {{"NOTE", "1"}, {"CALLBY", "App"}},
+         {1},
+         PinkSnow,
+         std::nullopt,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CStartSettings start = StartSettings(ParseSettings(c.texts), PinkSnow, c.scale, monitors);
+        EXPECT_EQ(start.look, c.look);
+        EXPECT_EQ(start.goActive, c.goActive);
+        EXPECT_EQ(start.corner, c.corner);
+    }
+}
+
+// A save writes its group's keys in the table's order, the line feed with POS.
+TEST(SettingsValues, EachSaveWritesItsGroupInOrder) {
+    CSettings s;
+    s.appearance = 3;
+    s.goActive = 0;
+    s.pos = CPoint{-5, 2147483647};
+    s.callBy = "Wnd";
+    EXPECT_EQ(FormatSettings(s, SettingsGroup::Look), (SettingTexts{{"APPEARANCE", "3"}, {"GOACTIVE", "0"}}));
+    EXPECT_EQ(FormatSettings(s, SettingsGroup::Window),
+              (SettingTexts{{"POS", "-5 2147483647\n"}, {"CALLBY", "Wnd"}}));
 }
 
 }  // namespace
