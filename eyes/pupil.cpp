@@ -3,9 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "eyes/drawing.h"
 #include "eyes/eyesconst.h"
-#include "platform/framework/wnd.h"
 
 namespace {
 
@@ -34,24 +32,4 @@ CPoint PupilCentre(CPoint eyeCentre, CPoint target) {
     const double k = double{kPupilReach} / static_cast<double>(len);
     return {static_cast<int32_t>(cx + static_cast<int64_t>(std::trunc(static_cast<double>(dx) * k))),
             static_cast<int32_t>(cy + static_cast<int64_t>(std::trunc(static_cast<double>(dy) * k)))};
-}
-
-void CEyesDrawing::DrawPupilToward(int32_t bx, int32_t by, const CPoint& target) {
-    // A box so far right or down that its pupil has no 32-bit place lies far
-    // outside the window: there is nothing to draw.
-    constexpr int32_t kFarthest = INT32_MAX - kEyeCentreOffset - kPupilReach - kPupilSize / 2;
-    if (bx > kFarthest || by > kFarthest) return;
-    const CPoint c = PupilCentre({bx + kEyeCentreOffset, by + kEyeCentreOffset}, target);
-    CClientDC dc(&m_door.canvas);
-    BitBlt(dc.Surface(), c.x - kPupilSize / 2, c.y - kPupilSize / 2, kPupilSize, kPupilSize,
-           m_images.m_bmPupil.Surface(), 0, 0, SRCCOPY);
-}
-
-void CEyesDrawing::LookAt(const CPoint& target) {
-    if (target.x == m_door.s_ptLastLook.x && target.y == m_door.s_ptLastLook.y) return;
-    CClientDC dc(&m_door.canvas);
-    BitBlt(dc.Surface(), 0, 0, kEyesWidth, kEyesHeight, m_images.m_bmOpen.Surface(), 0, 0, SRCCOPY);
-    DrawPupilToward(0, 0, target);
-    DrawPupilToward(kRightEyeX, 0, target);
-    m_door.s_ptLastLook = target;
 }

@@ -1,7 +1,9 @@
+// Blink and drawing: the frames of the blink, the pupils, and the look-around.
 #include <cstdint>
 
 #include "eyes/drawing.h"
 #include "eyes/eyesconst.h"
+#include "eyes/pupil.h"
 #include "platform/framework/wnd.h"
 
 // The left pupil, then the right one, whose eye box lies kRightEyeX columns on.
@@ -74,4 +76,24 @@ void CEyesDrawing::AnimateTick(const CPoint& target) {
     const CBlinkStep step = BlinkStep(m_blink);
     m_blink = step.next;
     DrawFrame(step.draw, target);
+}
+
+void CEyesDrawing::DrawPupilToward(int32_t bx, int32_t by, const CPoint& target) {
+    // A box so far right or down that its pupil has no 32-bit place lies far
+    // outside the window: there is nothing to draw.
+    constexpr int32_t kFarthest = INT32_MAX - kEyeCentreOffset - kPupilReach - kPupilSize / 2;
+    if (bx > kFarthest || by > kFarthest) return;
+    const CPoint c = PupilCentre({bx + kEyeCentreOffset, by + kEyeCentreOffset}, target);
+    CClientDC dc(&m_door.canvas);
+    BitBlt(dc.Surface(), c.x - kPupilSize / 2, c.y - kPupilSize / 2, kPupilSize, kPupilSize,
+           m_images.m_bmPupil.Surface(), 0, 0, SRCCOPY);
+}
+
+void CEyesDrawing::LookAt(const CPoint& target) {
+    if (target.x == m_door.s_ptLastLook.x && target.y == m_door.s_ptLastLook.y) return;
+    CClientDC dc(&m_door.canvas);
+    BitBlt(dc.Surface(), 0, 0, kEyesWidth, kEyesHeight, m_images.m_bmOpen.Surface(), 0, 0, SRCCOPY);
+    DrawPupilToward(0, 0, target);
+    DrawPupilToward(kRightEyeX, 0, target);
+    m_door.s_ptLastLook = target;
 }
