@@ -8,6 +8,7 @@
 
 #include "app/resources.h"
 #include "commands/boxes.h"
+#include "commands/startbutton.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/resources.h"
 #include "res/resource.h"
@@ -232,6 +233,50 @@ TEST(GlideCursorTo, WorkedExampleAlsoAcrossTheTickCountersWrap) {
         EXPECT_EQ(run.moves.back(), (Move{338, {30, 755}}));
         EXPECT_EQ(run.moves.size(), 339u) << "one pass for each elapsed millisecond";
     }
+}
+
+// The glide's positions as values, between the farthest points too: every
+// position lies between the two ends and comes no nearer the start as time goes
+// on, and once the time is up the cursor is on the target.
+TEST(GlidePoint, StaysBetweenTheEndsAndArrives) {
+    struct Case {
+        CPoint from, to;
+        int32_t speed;
+    };
+    const Case cases[] = {
+        {{512, 384}, {30, 755}, 1800},
+        {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, 1800},
+        {{INT32_MAX, 0}, {INT32_MIN, 0}, 1800},
+        {{0, INT32_MAX}, {0, INT32_MIN}, INT32_MAX},
+        {{-7, 3}, {-7, 3}, 1800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from.x) + "," + std::to_string(c.from.y) + " to " +
+                     std::to_string(c.to.x) + "," + std::to_string(c.to.y));
+        const CGlide g = PlanGlide(c.from, c.to, c.speed);
+        EXPECT_EQ(g.from, c.from);
+        EXPECT_EQ(g.to, c.to);
+        ASSERT_GE(g.duration, 0);
+        EXPECT_EQ(GlidePoint(g, 0), g.duration == 0 ? c.to : c.from);
+        EXPECT_EQ(GlidePoint(g, g.duration), c.to);
+        EXPECT_EQ(GlidePoint(g, INT32_MAX), c.to);
+        const auto between = [](int32_t v, int32_t a, int32_t b) {
+            return v >= std::min(a, b) && v <= std::max(a, b);
+        };
+        int64_t lastX = c.from.x, lastY = c.from.y;
+        for (int32_t k = 1; k <= 16; ++k) {
+            const auto e = static_cast<int32_t>(int64_t{g.duration} * k / 16);
+            const CPoint p = GlidePoint(g, e);
+            EXPECT_TRUE(between(p.x, c.from.x, c.to.x) && between(p.y, c.from.y, c.to.y)) << "at " << e;
+            EXPECT_LE(std::abs(int64_t{c.to.x} - p.x), std::abs(int64_t{c.to.x} - lastX)) << "at " << e;
+            EXPECT_LE(std::abs(int64_t{c.to.y} - p.y), std::abs(int64_t{c.to.y} - lastY)) << "at " << e;
+            lastX = p.x, lastY = p.y;
+        }
+    }
+    // Speed 0: no time at all (MulDiv's -1), straight to the target.
+    const CGlide still = PlanGlide({1, 2}, {300, 400}, 0);
+    EXPECT_EQ(still.duration, -1);
+    EXPECT_EQ(GlidePoint(still, 0), (CPoint{300, 400}));
 }
 
 }  // namespace
