@@ -177,9 +177,8 @@ CFrameExtents CX11Desktop::ExtentsOf(const COwnWindow& w) const {
     if (w.kind != COwnWindow::Kind::Captioned) return {};
     if (w.fl && w.fl->shown()) {
         const auto v = m_props.Longs(fl_xid(w.fl.get()), m_atoms.netFrameExtents, XA_CARDINAL);
-        if (v.size() >= 4)
-            return ExtentsToUnits({static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]),
-                                   static_cast<int32_t>(v[2]), static_cast<int32_t>(v[3])});
+        const auto side = [&](size_t i) { return static_cast<int64_t>(static_cast<uint32_t>(v[i])); };
+        if (v.size() >= 4) return ExtentsToUnits(PlausibleExtents(side(0), side(1), side(2), side(3)));
     }
     return ExtentsToUnits(DecorationEstimate());
 }

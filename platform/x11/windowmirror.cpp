@@ -445,9 +445,7 @@ void CWindowMirror::Refresh(const std::vector<Window>& windows, uint32_t parts) 
         }
         if (a.need & kExtents) {
             const auto v = Values32(AwaitProperty(m_conn, a.extents, &gone).get(), XA_CARDINAL);
-            m.extents = v.size() < 4 ? CFrameExtents{}
-                                     : CFrameExtents{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]),
-                                                     static_cast<int32_t>(v[2]), static_cast<int32_t>(v[3])};
+            m.extents = v.size() < 4 ? CFrameExtents{} : PlausibleExtents(v[0], v[1], v[2], v[3]);
         }
         if (a.need & kTitle) {
             const auto net = AwaitProperty(m_conn, a.netName, &gone);
