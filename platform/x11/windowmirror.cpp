@@ -218,8 +218,13 @@ void CWindowMirror::CatchUp() {
 
 Window CWindowMirror::Active() {
     CatchUp();
+    DropGone();
     if (m_bActiveStale) {
         m_bActiveStale = false;
+        // The window that was active is kept while gone only for being active.
+        if (auto it = m_windows.find(m_active);
+            it != m_windows.end() && it->second.bGone && !it->second.bListed)
+            m_dropLater.push_back(m_active);
         bool gone = false;
         const auto reply = AwaitProperty(
             m_conn, xcb_get_property(m_conn, 0, m_root, m_atoms.netActiveWindow, XA_WINDOW, 0, 1), &gone);
@@ -233,7 +238,19 @@ Window CWindowMirror::Active() {
     return m_active;
 }
 
+// Ids of windows that do not exist, or that went, come from other clients at
+// any rate (the active window, owners): what is kept of them goes with the
+// next question, so it cannot pile up.
+void CWindowMirror::DropGone() {
+    for (Window w : m_dropLater)
+        if (auto it = m_windows.find(w);
+            it != m_windows.end() && it->second.bGone && !it->second.bListed && w != m_active)
+            m_windows.erase(it);
+    m_dropLater.clear();
+}
+
 const CMirroredWindow& CWindowMirror::Get(Window w, uint32_t parts) {
+    DropGone();
     CMirroredWindow& m = m_windows[w];
     if (w == None) {
         m.bGone = true;
@@ -243,6 +260,7 @@ const CMirroredWindow& CWindowMirror::Get(Window w, uint32_t parts) {
     if (parts & (kGeometry | kMap)) parts |= kAncestors;
     // Our own windows are never read here: the toolkit selects their events.
     if (!m.bGone && (m.stale & parts) != 0 && !m_isOurs(w)) Refresh({w}, parts);
+    if (m.bGone && !m.bListed && w != m_active) m_dropLater.push_back(w);
     return m;
 }
 
