@@ -14,6 +14,7 @@
 #include "platform/framework/messages.h"
 #include "platform/framework/wnd.h"
 #include "platform/x11/flownwindow.h"
+#include "platform/x11/singlecopy.h"
 #include "platform/x11/x11desktop.h"
 
 namespace {
@@ -297,7 +298,7 @@ void CX11Desktop::DescribeMapped(COwnWindow& w, Window xid) {
     w.fl->HoldPlaceWhenMapped();
 }
 
-// Other clients' doings to our windows. A window destroyed
+// Other clients' doings to our windows and to the lock. A window destroyed
 // ends as a close of it does, through the program's own close, which saves: the
 // toolkit would make a new X window in its place, and trips over its own
 // drawing state on the way (a write through a null pointer). A window unmapped
@@ -306,6 +307,13 @@ void CX11Desktop::DescribeMapped(COwnWindow& w, Window xid) {
 // program never unmaps a window it keeps (it hides by destroying), so only
 // another client can have.
 bool CX11Desktop::OnOwnWindowNotice(const XEvent& ev) {
+    if (!KeepDisplayLock(ev)) {
+        // Another client holds the lock of the running copy: this copy ends, as
+        // a close of its eyes does, rather than run as a second one.
+        for (const auto& [h, w] : m_windows)
+            if (w->kind == COwnWindow::Kind::Popup && w->bVisible) OnCloseRequest(h);
+        return false;
+    }
     if (ev.type == DestroyNotify && ev.xdestroywindow.event == ev.xdestroywindow.window) {
         Fl_Window* fl = fl_find(ev.xdestroywindow.window);
         if (fl == nullptr) return false;

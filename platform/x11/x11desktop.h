@@ -128,8 +128,8 @@ public:
     void OnMovedByWindowManager(HWND hwnd, CPoint device);
     void OnCloseRequest(HWND hwnd);
     void OnXEvent(const XEvent& ev);
-    // Another client destroyed or unmapped one of our windows; true when the
-    // toolkit must not see the notice.
+    // Another client destroyed or unmapped one of our windows, or took the
+    // single-copy lock; true when the toolkit must not see the notice.
     bool OnOwnWindowNotice(const XEvent& ev);
     // The user's session ends: the program's windows hear of it, then the process ends.
     [[noreturn]] void EndSession();
