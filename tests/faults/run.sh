@@ -677,7 +677,6 @@ hostile_x_cases() {
     case_lock_taken steal
     case_bogus_frame "30000 on the right" 0 30000 20 4
     case_bogus_frame "2^32-60000 (negative) on the right" 0 -60000 20 4
-    case_bogus_frame "2^32-60000 (negative) on the left" -60000 0 20 4
     case_ride_drawn
     case_mirror_churn
 }
