@@ -54,8 +54,8 @@ CEyesDlg::CEyesDlg(CWnd* pParent) : CDialog(IDD_EYES, pParent) {
     m_pPerchWnd = nullptr;
     m_rcPerch = {};
     // Looked up once: the eyes keep naming these windows for their whole run.
-    m_pProgmanWnd = FindWindow("Progman", "Program Manager");
-    m_pTrayWnd = FindWindow("Shell_TrayWnd", nullptr);
+    m_pProgmanWnd = FindShellWindow(ShellWindow::Desktop);
+    m_pTrayWnd = FindShellWindow(ShellWindow::Taskbar);
 }
 
 // The image slots release their bitmaps with the object.

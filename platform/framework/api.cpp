@@ -22,6 +22,8 @@ bool HasDesktop() { return t_desktop != nullptr; }
 CMessageSystem& Messages() { return Desktop().Messages(); }
 
 HWND FindWindow(const char* className, const char* title) { return Desktop().FindTopLevel(className, title); }
+HWND FindShellWindow(ShellWindow role) { return Desktop().FindShellWindow(role); }
+BOOL StartTaskList() { return Desktop().StartTaskList() ? TRUE : FALSE; }
 HWND GetForegroundWindow() { return Desktop().ForegroundWindow(); }
 BOOL SetForegroundWindow(HWND hwnd) { return Desktop().SetForeground(hwnd) ? TRUE : FALSE; }
 HWND GetDesktopWindow() { return Desktop().DesktopWindow(); }

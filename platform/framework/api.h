@@ -21,6 +21,10 @@ bool HasDesktop();
 CMessageSystem& Messages();
 
 HWND FindWindow(const char* className, const char* title);
+// The shell's window in a role, or none.
+HWND FindShellWindow(ShellWindow role);
+// Starts the system's task list program; FALSE when it could not be started.
+BOOL StartTaskList();
 HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetDesktopWindow();

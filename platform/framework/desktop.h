@@ -59,6 +59,15 @@ struct CWindowPlacement {
     CRect rcNormalPosition;
 };
 
+// The shell's windows, named by what they are to the program. Each system has its
+// own stand-ins (docs/backends.md); the Windows back end finds them by class.
+enum class ShellWindow {
+    Taskbar,     // never a perch; its first child is the Start button
+    Desktop,     // the shell's desktop window; never a perch
+    VolumeTray,  // the volume control's tray window; never a perch
+    TaskList,    // the list of running programs: placed by the cursor, closed by Quit
+};
+
 // Frame and caption heights of a window's decoration, in pixels.
 struct CCaptionMetrics {
     int32_t cyFrame = 0;
@@ -119,6 +128,8 @@ public:
 
     // --- Any window -----------------------------------------------------------
     virtual HWND FindTopLevel(const char* className, const char* title) = 0;  // either may be null
+    // The shell's window in that role, or none.
+    virtual HWND FindShellWindow(ShellWindow role) = 0;
     virtual HWND ForegroundWindow() = 0;
     virtual bool SetForeground(HWND hwnd) = 0;
     virtual HWND DesktopWindow() = 0;
@@ -148,8 +159,9 @@ public:
     // Shows the pop-up with its top-left corner at pt and keeps dispatching until
     // it closes. Returns the chosen command id, or 0.
     virtual UINT TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt, HWND owner, UINT flags) = 0;
-    // Starts a program of the system by name ("open", no parameters, shown).
-    virtual bool ShellOpen(const std::string& file) = 0;
+    // Starts the system's task list program, which makes the task list window.
+    // Returns false when it could not be started.
+    virtual bool StartTaskList() = 0;
 
     // --- Resources of the window system ----------------------------------------
     // Whether a new region can be made now; a system short of resources says no.

@@ -34,6 +34,23 @@ bool OneProcessor() {
     return one;
 }
 
+// The simulated shell is the home platform's: a test gives its windows the classes
+// and titles they have there, and each role is found by them.
+struct ShellLookup {
+    const char* className;
+    const char* title;  // null: any
+};
+
+ShellLookup LookupOf(ShellWindow role) {
+    switch (role) {
+        case ShellWindow::Taskbar: return {"Shell_TrayWnd", nullptr};
+        case ShellWindow::Desktop: return {"Progman", "Program Manager"};
+        case ShellWindow::VolumeTray: return {"Tray Volume", "Volume Control"};
+        case ShellWindow::TaskList: return {"MSTaskSwWClass", nullptr};
+    }
+    return {"", nullptr};
+}
+
 // Dialog units to pixels with the simulated dialog font.
 constexpr int32_t kBaseUnitX = 6;
 constexpr int32_t kBaseUnitY = 13;
@@ -218,6 +235,10 @@ public:
     HWND FindTopLevel(const char* className, const char* title) override {
         return m_world.FindTopLevel(className, title);
     }
+    HWND FindShellWindow(ShellWindow role) override {
+        const ShellLookup lookup = LookupOf(role);
+        return m_world.FindTopLevel(lookup.className, lookup.title);
+    }
     HWND ForegroundWindow() override { return m_world.m_foreground; }
     bool SetForeground(HWND hwnd) override {
         if (m_world.Find(hwnd) == nullptr) return false;
@@ -314,9 +335,10 @@ public:
         return m_world.m_menu.result.value_or(0);
     }
 
-    bool ShellOpen(const std::string& file) override {
-        if (m_world.m_launcherFails || strcasecmp(file.c_str(), "taskman.exe") != 0) return false;
-        const HWND list = m_world.AddWindow("tasklist", "MSTaskSwWClass", "Task List", {100, 100, 400, 300});
+    bool StartTaskList() override {
+        if (m_world.m_launcherFails) return false;
+        const HWND list = m_world.AddWindow("tasklist", LookupOf(ShellWindow::TaskList).className,
+                                            "Task List", {100, 100, 400, 300});
         m_world.SetForegroundInternal(list);
         return true;
     }

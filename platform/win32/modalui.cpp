@@ -93,7 +93,8 @@ UINT CWin32Desktop::TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint p
     return static_cast<UINT>(chosen);
 }
 
-bool CWin32Desktop::ShellOpen(const std::string& file) {
-    const HINSTANCE result = ShellExecuteA(nullptr, "open", file.c_str(), nullptr, nullptr, SW_SHOW);
+// The task list program of the shell; it makes the task list window.
+bool CWin32Desktop::StartTaskList() {
+    const HINSTANCE result = ShellExecuteA(nullptr, "open", "taskman.exe", nullptr, nullptr, SW_SHOW);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }

@@ -90,6 +90,7 @@ public:
 
     // --- Any window
     HWND FindTopLevel(const char* className, const char* title) override;
+    HWND FindShellWindow(ShellWindow role) override;
     HWND ForegroundWindow() override;
     bool SetForeground(HWND hwnd) override;
     HWND DesktopWindow() override;
@@ -114,7 +115,7 @@ public:
     // --- Modal user interface
     int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
     UINT TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt, HWND owner, UINT flags) override;
-    bool ShellOpen(const std::string& file) override;
+    bool StartTaskList() override;
 
     // --- The display
     int32_t DisplayScale() override { return m_scale.n; }
