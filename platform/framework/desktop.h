@@ -27,6 +27,7 @@ class CWnd;
 class CSurface;
 class CPixelMask;
 class CMessageSystem;
+class CProfileFiles;
 
 // A window the program creates for itself.
 struct CWindowSpec {
@@ -92,13 +93,16 @@ public:
     virtual bool CreateNamedMutex(const std::string& name) = 0;
     // Where the program's profile file of the given name lives.
     virtual std::string ProfilePath(const std::string& fileName) = 0;
-    virtual std::string ReadProfile(const std::string& section, const std::string& key,
-                                    const std::string& def, const std::string& path) = 0;
-    virtual bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
-                              const std::string& path) = 0;
+    // The system's files as the profile engine reads and replaces them.
+    virtual CProfileFiles& ProfileFiles() = 0;
+    // The profile engine (profile.h) over those files, the same on every system.
+    std::string ReadProfile(const std::string& section, const std::string& key, const std::string& def,
+                            const std::string& path);
+    bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
+                      const std::string& path);
     // Removes what a save of the profile file cut short left beside it (a save
     // at work keeps its file); the program calls it at its start.
-    virtual void TidyProfile(const std::string& path) = 0;
+    void TidyProfile(const std::string& path);
     // Ends the process at once with the status, without returning; used when the
     // user's session ends.
     [[noreturn]] virtual void TerminateProcess(int status) = 0;

@@ -74,10 +74,38 @@ void Turn::Take() {
     while (!m_given.exchange(false, std::memory_order_acquire)) sched_yield();
 }
 
+// The simulated file system's files: the host's, under the world's root.
+class SimFiles final : public CProfileFiles {
+public:
+    explicit SimFiles(const World& world) : m_world(world) {}
+
+    Read ReadAll(const std::string& path, std::string& text) override {
+        return PosixProfileFiles().ReadAll(m_world.HostPath(path), text);
+    }
+    void RemoveLeftovers(const std::string& path) override {
+        PosixProfileFiles().RemoveLeftovers(m_world.HostPath(path));
+    }
+    bool MayChange(const std::string& path) override {
+        return PosixProfileFiles().MayChange(m_world.HostPath(path));
+    }
+    bool Replace(const std::string& path, std::string_view text, size_t sharedPrefix) override {
+        return PosixProfileFiles().Replace(m_world.HostPath(path), text, sharedPrefix);
+    }
+    std::string SystemFromUtf8(std::string_view text) override {
+        return PosixProfileFiles().SystemFromUtf8(text);
+    }
+    std::string Utf8FromSystem(std::string_view text) override {
+        return PosixProfileFiles().Utf8FromSystem(text);
+    }
+
+private:
+    const World& m_world;
+};
+
 // What one program sees of the world: the CDesktop of its thread.
 class ProcessDesktop : public CQueuedDesktop {
 public:
-    ProcessDesktop(World& world, Process& process) : m_world(world), m_process(process) {}
+    ProcessDesktop(World& world, Process& process) : m_world(world), m_process(process), m_files(world) {}
 
     std::string ModuleFileName() override { return m_process.exePath; }
     void SleepMs(uint32_t ms) override { m_world.m_now += ms; }
@@ -94,17 +122,7 @@ public:
         const bool japanese = (m_process.locale & 0x3FF) == LANG_JAPANESE;
         return PathBesideModule(m_process.exePath, fileName, japanese ? &IsLeadByte932 : nullptr);
     }
-    std::string ReadProfile(const std::string& section, const std::string& key, const std::string& def,
-                            const std::string& path) override {
-        return ReadProfileString(section, key, def, m_world.HostPath(path));
-    }
-    void TidyProfile(const std::string& path) override {
-        PosixProfileFiles().RemoveLeftovers(m_world.HostPath(path));
-    }
-    bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
-                      const std::string& path) override {
-        return WriteProfileString(section, key, value, m_world.HostPath(path));
-    }
+    CProfileFiles& ProfileFiles() override { return m_files; }
 
     [[noreturn]] void TerminateProcess(int status) override { throw ProcessExit{status}; }
 
@@ -349,6 +367,7 @@ public:
 private:
     World& m_world;
     Process& m_process;
+    SimFiles m_files;
 };
 
 World::World() {

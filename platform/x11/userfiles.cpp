@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/posix/profilefiles.h"
+
 namespace {
 
 std::string Env(const char* name) {
@@ -46,4 +48,33 @@ uint32_t LocaleLanguageId() {
     }
     const std::string language = locale.substr(0, locale.find_first_of("_.@"));
     return language == "ja" ? 0x0411 : 0x0409;
+}
+
+namespace {
+
+class CUserProfileFiles final : public CProfileFiles {
+public:
+    Read ReadAll(const std::string& path, std::string& text) override {
+        return PosixProfileFiles().ReadAll(path, text);
+    }
+    void RemoveLeftovers(const std::string& path) override { PosixProfileFiles().RemoveLeftovers(path); }
+    bool MayChange(const std::string& path) override { return PosixProfileFiles().MayChange(path); }
+    // The settings folder is made on the first save, not at the start.
+    bool Replace(const std::string& path, std::string_view text, size_t sharedPrefix) override {
+        MakeParentDirectories(path);
+        return PosixProfileFiles().Replace(path, text, sharedPrefix);
+    }
+    std::string SystemFromUtf8(std::string_view text) override {
+        return PosixProfileFiles().SystemFromUtf8(text);
+    }
+    std::string Utf8FromSystem(std::string_view text) override {
+        return PosixProfileFiles().Utf8FromSystem(text);
+    }
+};
+
+}  // namespace
+
+CProfileFiles& UserProfileFiles() {
+    static CUserProfileFiles files;
+    return files;
 }

@@ -156,18 +156,7 @@ bool CX11Desktop::CreateNamedMutex(const std::string& name) { return TakeDisplay
 
 std::string CX11Desktop::ProfilePath(const std::string& fileName) { return SettingsFilePath(fileName); }
 
-std::string CX11Desktop::ReadProfile(const std::string& section, const std::string& key,
-                                     const std::string& def, const std::string& path) {
-    return ReadProfileString(section, key, def, path);
-}
-
-void CX11Desktop::TidyProfile(const std::string& path) { PosixProfileFiles().RemoveLeftovers(path); }
-
-bool CX11Desktop::WriteProfile(const std::string& section, const std::string& key, const std::string& value,
-                               const std::string& path) {
-    MakeParentDirectories(path);
-    return WriteProfileString(section, key, value, path);
-}
+CProfileFiles& CX11Desktop::ProfileFiles() { return UserProfileFiles(); }
 
 void CX11Desktop::TerminateProcess(int status) {
     std::fflush(nullptr);

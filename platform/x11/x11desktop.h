@@ -57,11 +57,7 @@ public:
     uint32_t ThreadLocale() override;
     bool CreateNamedMutex(const std::string& name) override;
     std::string ProfilePath(const std::string& fileName) override;
-    std::string ReadProfile(const std::string& section, const std::string& key, const std::string& def,
-                            const std::string& path) override;
-    void TidyProfile(const std::string& path) override;
-    bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
-                      const std::string& path) override;
+    CProfileFiles& ProfileFiles() override;
     [[noreturn]] void TerminateProcess(int status) override;
 
     // --- What the queue asks

@@ -1,0 +1,15 @@
+#include "platform/framework/desktop.h"
+
+#include "platform/framework/profile.h"
+
+std::string CDesktop::ReadProfile(const std::string& section, const std::string& key, const std::string& def,
+                                  const std::string& path) {
+    return ReadProfileString(section, key, def, path, ProfileFiles());
+}
+
+bool CDesktop::WriteProfile(const std::string& section, const std::string& key, const std::string& value,
+                            const std::string& path) {
+    return WriteProfileString(section, key, value, path, ProfileFiles());
+}
+
+void CDesktop::TidyProfile(const std::string& path) { ProfileFiles().RemoveLeftovers(path); }
