@@ -14,7 +14,11 @@ std::unordered_map<HWND, CWnd*>& HandleMap() {
     return map;
 }
 
+CWindowProcObserver s_observer = nullptr;
+
 }  // namespace
+
+void SetWindowProcObserver(CWindowProcObserver observer) { s_observer = observer; }
 
 const CMsgMapEntry CWnd::s_messageEntries[] = {
     CMsgMapEntry{WM_NULL, 0, nullptr, "end"},
@@ -83,8 +87,11 @@ bool CWnd::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const CCurrentMsg saved = m_currentMsg;
     m_currentMsg = {message, wParam, lParam};
+    const HWND hwnd = m_hWnd;  // the window may be gone when the call ends
+    if (s_observer != nullptr) s_observer({hwnd, message, wParam, lParam, 0, false});
     LRESULT result = 0;
     if (!RouteMessage(message, wParam, lParam, result)) result = DefWindowProc(message, wParam, lParam);
+    if (s_observer != nullptr) s_observer({hwnd, message, wParam, lParam, result, true});
     m_currentMsg = saved;
     return result;
 }

@@ -201,6 +201,19 @@ private:
     int m_nDrawDepth = 0;
 };
 
+// For tests that compare two builds call for call: told of every WindowProc
+// call as it begins and as it ends. One observer for the whole host process.
+struct CWindowProcCall {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result;  // at the end only
+    bool bEnd;
+};
+using CWindowProcObserver = void (*)(const CWindowProcCall& call);
+void SetWindowProcObserver(CWindowProcObserver observer);
+
 // Drawing on a window: composes into the window's picture; the outermost
 // CClientDC shows the finished picture when it goes out of scope, so nested
 // drawing (a frame and its pupils) reaches the screen at once.

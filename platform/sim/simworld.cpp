@@ -51,6 +51,8 @@ ShellLookup LookupOf(ShellWindow role) {
     return {"", nullptr};
 }
 
+PresentObserver s_presentObserver = nullptr;
+
 // Dialog units to pixels with the simulated dialog font.
 constexpr int32_t kBaseUnitX = 6;
 constexpr int32_t kBaseUnitY = 13;
@@ -58,6 +60,8 @@ constexpr int32_t kDialogFrame = 4;  // modal frame and static edge, each side
 constexpr int32_t kCaptionHeight = 18;
 
 }  // namespace
+
+void SetPresentObserver(PresentObserver observer) { s_presentObserver = observer; }
 
 void Turn::Give() {
     if (OneProcessor())
@@ -237,6 +241,7 @@ public:
         if (Window* w = m_world.Find(hwnd)) w->shape = mask;
     }
     void PresentSurface(HWND hwnd, const CSurface& surface) override {
+        if (s_presentObserver != nullptr) s_presentObserver(hwnd, surface);
         if (Window* w = m_world.Find(hwnd)) {
             w->picture = surface;
             ++w->presents;
@@ -393,6 +398,15 @@ World::~World() {
         if (p->thread.joinable()) p->thread.join();
     }
     std::error_code ec;
+    // PEEPKIN_SIM_KEEP_FILES=DIR: the files the programs wrote are kept there, a
+    // folder a world, for comparing two builds (tools/snapshot.sh).
+    if (const char* keep = std::getenv("PEEPKIN_SIM_KEEP_FILES"); keep != nullptr && *keep != '\0') {
+        static int s_nWorlds = 0;
+        const std::filesystem::path to =
+            std::filesystem::path(keep) / ("world-" + std::to_string(++s_nWorlds));
+        std::filesystem::create_directories(to, ec);
+        std::filesystem::copy(m_root, to, std::filesystem::copy_options::recursive, ec);
+    }
     if (m_root.rfind("/tmp/peepkin-sim-", 0) == 0) std::filesystem::remove_all(m_root, ec);
 }
 

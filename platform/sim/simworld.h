@@ -75,6 +75,11 @@ struct ProcessExit {
 
 class World;
 
+// For comparing two builds (tools/snapshot.sh): told of every picture a program
+// shows, in every world of this host process.
+using PresentObserver = void (*)(HWND hwnd, const CSurface& picture);
+void SetPresentObserver(PresentObserver observer);
+
 // The turn of one thread: a holder gives it, the thread it belongs to takes it.
 // With a processor for each thread, the taker sleeps on a semaphore until it is
 // given. With one processor a sleeper must be woken by the kernel each time; the

@@ -1,11 +1,13 @@
 // peepkin-sim: runs scenario files against the simulated desktop.
 //   peepkin-sim FILE...   runs each file; exit status 0 all passed, 1 an
 //                         expectation failed, 2 a file could not be read or parsed.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "tests/support/trace.h"
 #include "tools/peepkin-sim/scenario.h"
 
 namespace {
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: peepkin-sim SCENARIO...\n";
         return 2;
     }
+    // PEEPKIN_TRACE=FILE: every window-procedure call goes into FILE (tools/snapshot.sh).
+    trace::Open(std::getenv("PEEPKIN_TRACE"));
     int status = 0;
     for (int i = 1; i < argc; ++i) {
         // Only a regular file of a sensible size: a folder, a device or a pipe
