@@ -1,6 +1,7 @@
 #include "platform/framework/desktop.h"
 
 #include "platform/framework/profile.h"
+#include "platform/framework/wnd.h"
 
 std::string CDesktop::ReadProfile(const std::string& section, const std::string& key, const std::string& def,
                                   const std::string& path) {
@@ -13,3 +14,9 @@ bool CDesktop::WriteProfile(const std::string& section, const std::string& key, 
 }
 
 void CDesktop::TidyProfile(const std::string& path) { ProfileFiles().RemoveLeftovers(path); }
+
+void CDesktop::ReportMove(HWND hwnd, CPoint before, CPoint after) {
+    if (after == before) return;
+    if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd))
+        wnd->WindowProc(WM_MOVE, 0, MakePointParam(after.x, after.y));
+}

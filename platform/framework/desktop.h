@@ -116,7 +116,7 @@ public:
     // --- The program's own windows -------------------------------------------
     virtual void SetWindowText(HWND hwnd, const std::string& text) = 0;
     // Moves, sizes and reorders; the window receives WM_MOVE at once when its
-    // position changed (and when SWP_NOMOVE is absent).
+    // position changed (and when SWP_NOMOVE is absent): see ReportMove.
     virtual void SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, int32_t cx, int32_t cy,
                               UINT flags) = 0;
     // Only the pixels set in the mask belong to the window: they are drawn and
@@ -176,4 +176,10 @@ public:
     // Every coordinate the program sees is in its own pixels already; only what
     // outlives the run (a saved position) is kept in the screen's.
     virtual int32_t DisplayScale() { return 1; }
+
+protected:
+    // The move notification of one of the program's own windows, sent at once and
+    // only when the window's top-left corner (client coordinates of its owner's
+    // screen) really changed: a placement at the same spot tells nothing.
+    static void ReportMove(HWND hwnd, CPoint before, CPoint after);
 };

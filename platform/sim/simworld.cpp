@@ -232,9 +232,7 @@ public:
         }
         if (r.Width() != old.Width() || r.Height() != old.Height()) m_world.Invalidate(hwnd);
         if ((flags & SWP_SHOWWINDOW) && !w->visible) ShowWindow(hwnd, SW_SHOW);
-        if (r.TopLeft() == old.TopLeft()) return;
-        if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd))
-            wnd->WindowProc(WM_MOVE, 0, MakePointParam(r.left, r.top));
+        ReportMove(hwnd, old.TopLeft(), r.TopLeft());
     }
 
     void SetWindowShape(HWND hwnd, const CPixelMask& mask) override {
@@ -332,7 +330,7 @@ public:
         }
     }
 
-    std::vector<CRect> Monitors() override { return m_world.Monitors(); }
+    std::vector<CRect> Monitors() override { return m_world.m_monitors; }
 
     CPoint CursorPos() override { return m_world.m_cursor; }
     void SetCursorPos(int32_t x, int32_t y) override {
@@ -705,11 +703,6 @@ void World::Advance(uint64_t ms) {
 }
 
 // --- Input ----------------------------------------------------------------------
-
-std::vector<CRect> World::Monitors() const {
-    if (m_monitors.empty()) return {CRect{0, 0, m_screen.cx, m_screen.cy}};
-    return m_monitors;
-}
 
 CPoint World::ClampCursor(int32_t x, int32_t y) const {
     CRect area{0, 0, m_screen.cx, m_screen.cy};

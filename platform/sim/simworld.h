@@ -122,9 +122,9 @@ public:
     void SetScreen(int32_t width, int32_t height);
     CSize Screen() const { return m_screen; }
     // The monitors, the primary first. With none declared the one monitor is the
-    // screen. The cursor goes anywhere on the screen or a monitor.
+    // screen (the framework's rule). The cursor goes anywhere on the screen or a
+    // monitor.
     void AddMonitor(const CRect& r) { m_monitors.push_back(r); }
-    std::vector<CRect> Monitors() const;
     void SetClock(uint64_t ms) { m_now = ms; }
     uint64_t Now() const { return m_now; }
     void SetLocale(uint32_t lcid) { m_locale = lcid; }
