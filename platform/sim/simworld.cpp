@@ -54,8 +54,7 @@ ShellLookup LookupOf(ShellWindow role) {
 PresentObserver s_presentObserver = nullptr;
 
 // Dialog units to pixels with the simulated dialog font.
-constexpr int32_t kBaseUnitX = 6;
-constexpr int32_t kBaseUnitY = 13;
+constexpr CDialogUnits kDialogUnits{6, 13};
 constexpr int32_t kDialogFrame = 4;  // modal frame and static edge, each side
 constexpr int32_t kCaptionHeight = 18;
 
@@ -194,12 +193,12 @@ public:
             CPoint origin{0, 0};
             if (const Window* owner = m_world.Find(spec.owner)) origin = owner->rect.TopLeft();
             const CRect& d = spec.dialog->rcDlu;
-            int32_t cx = d.Width() * kBaseUnitX / 4, cy = d.Height() * kBaseUnitY / 8;
+            int32_t cx = kDialogUnits.X(d.Width()), cy = kDialogUnits.Y(d.Height());
             if (spec.style & WS_CAPTION) {
                 cx += 2 * kDialogFrame;
                 cy += 2 * kDialogFrame + kCaptionHeight;
             }
-            const int32_t x = origin.x + d.left * kBaseUnitX / 4, y = origin.y + d.top * kBaseUnitY / 8;
+            const int32_t x = origin.x + kDialogUnits.X(d.left), y = origin.y + kDialogUnits.Y(d.top);
             w.rect = {x, y, x + cx, y + cy};
         }
         w.name = m_world.m_namer ? m_world.m_namer(w) : w.className;

@@ -27,15 +27,7 @@ constexpr long kMwmHintsFunctions = 1, kMwmHintsDecorations = 2;
 constexpr long kMwmFuncMove = 4;
 constexpr long kMwmDecorBorder = 2, kMwmDecorTitle = 8;
 
-// Dialog units to pixels, from the dialog font's average character width and height.
-struct CDialogUnits {
-    int32_t baseX = 6;
-    int32_t baseY = 12;
-
-    int32_t X(int32_t dlu) const { return static_cast<int32_t>((int64_t{dlu} * baseX + 2) / 4); }
-    int32_t Y(int32_t dlu) const { return static_cast<int32_t>((int64_t{dlu} * baseY + 4) / 8); }
-};
-
+// Dialog units to pixels with the dialog font's average character width and height.
 CDialogUnits DialogUnits() {
     static const CDialogUnits units = [] {
         CDialogUnits u;

@@ -4,6 +4,7 @@
 #include "platform/framework/api.h"
 #include "platform/framework/modulepath.h"
 #include "platform/framework/region.h"
+#include "platform/framework/resources.h"
 #include "platform/framework/surface.h"
 #include "platform/sim/simworld.h"
 
@@ -33,6 +34,25 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroAndFailsWithMinusOne) {
     for (const auto& c : cases) {
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
     }
+}
+
+// Every back end maps dialog units as the home platform's dialog manager does.
+TEST(DialogUnits, RoundAsMulDivDoes) {
+    const CDialogUnits units{6, 13};
+    for (const int32_t dlu : {0, 1, 2, 3, 25, 75, 151, 167, -1, -2, -3, -151}) {
+        EXPECT_EQ(units.X(dlu), MulDiv(dlu, 6, 4)) << dlu;
+        EXPECT_EQ(units.Y(dlu), MulDiv(dlu, 13, 8)) << dlu;
+    }
+}
+
+// The runs a window system that takes rectangles is given: every pixel once.
+TEST(PixelMask, RunsCoverEachRowLeftToRight) {
+    CPixelMask mask(CRect{-1, 0, 5, 2});
+    for (const int32_t x : {-1, 0, 2, 3, 4}) mask.Set(x, 0);
+    mask.Set(1, 1);
+    const std::vector<CRect> expected = {{-1, 0, 1, 1}, {2, 0, 5, 1}, {1, 1, 2, 2}};
+    EXPECT_EQ(mask.Runs(), expected);
+    EXPECT_TRUE(CPixelMask(CRect{0, 0, 3, 3}).Runs().empty());
 }
 
 TEST(RasterOperations, ActBitByBitOnEveryChannel) {
