@@ -20,3 +20,19 @@ void CDesktop::ReportMove(HWND hwnd, CPoint before, CPoint after) {
     if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd))
         wnd->WindowProc(WM_MOVE, 0, MakePointParam(after.x, after.y));
 }
+
+bool QueryEndSession(const std::vector<HWND>& topLevels) {
+    bool bAgreed = true;
+    for (HWND h : topLevels)
+        if (CWnd* wnd = CWnd::FromHandlePermanent(h);
+            wnd != nullptr && !wnd->WindowProc(WM_QUERYENDSESSION, 0, 0))
+            bAgreed = false;
+    return bAgreed;
+}
+
+bool EndSession(const std::vector<HWND>& topLevels, bool bRefusable) {
+    const bool bEnds = QueryEndSession(topLevels) || !bRefusable;
+    for (HWND h : topLevels)
+        if (CWnd* wnd = CWnd::FromHandlePermanent(h)) wnd->WindowProc(WM_ENDSESSION, bEnds ? TRUE : FALSE, 0);
+    return bEnds;
+}

@@ -75,6 +75,17 @@ struct CCaptionMetrics {
     int32_t cyCaption = 0;
 };
 
+// The end of the user's session, the same on every system. Each of the program's
+// top-level windows that is still there is asked whether the session may end
+// (WM_QUERYENDSESSION), and then each is told whether it ends (WM_ENDSESSION).
+// Where the system asks, one refusal keeps the session going; where it only
+// tells (a signal, a lost display, a session manager's last word) the session
+// ends whatever the answers. Returns whether it ends: the caller then ends the
+// process.
+bool EndSession(const std::vector<HWND>& topLevels, bool bRefusable);
+// The question alone, for a system that asks ahead of the end; whether all agreed.
+bool QueryEndSession(const std::vector<HWND>& topLevels);
+
 class CDesktop {
 public:
     virtual ~CDesktop() = default;

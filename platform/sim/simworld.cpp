@@ -786,14 +786,9 @@ void World::EndSession() {
         std::vector<HWND> tops;
         for (HWND h : m_zorder)
             if (Find(h)->pid == p->pid) tops.push_back(h);
+        // The home platform asks: a refusal keeps the program running.
         p->calls.push_back([tops] {
-            bool agreed = true;
-            for (HWND h : tops)
-                if (CWnd::FromHandlePermanent(h) != nullptr && !::SendMessage(h, WM_QUERYENDSESSION, 0, 0))
-                    agreed = false;
-            for (HWND h : tops)
-                if (CWnd::FromHandlePermanent(h) != nullptr) ::SendMessage(h, WM_ENDSESSION, agreed, 0);
-            if (agreed) Desktop().TerminateProcess(0);
+            if (::EndSession(tops, true)) Desktop().TerminateProcess(0);
         });
     }
     RunUntilIdle();

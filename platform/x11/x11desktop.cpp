@@ -414,24 +414,22 @@ HWND CX11Desktop::ActiveWindow() { return m_hActive; }
 
 // --- The end of the session -----------------------------------------------------
 
-// To each of the program's top-level windows that is still there.
-void CX11Desktop::SendToTopLevels(UINT message, WPARAM wParam) {
-    const std::vector<HWND> order = m_order;
-    for (HWND h : order) {
-        const COwnWindow* w = Own(h);
-        CWnd* wnd = CWnd::FromHandlePermanent(h);
-        if (w != nullptr && wnd != nullptr && w->owner == nullptr) wnd->WindowProc(message, wParam, 0);
-    }
+// The program's windows that no other of its windows owns, in the order they were made.
+std::vector<HWND> CX11Desktop::TopLevels() const {
+    std::vector<HWND> tops;
+    for (HWND h : m_order)
+        if (const COwnWindow* w = Own(h); w != nullptr && w->owner == nullptr) tops.push_back(h);
+    return tops;
 }
 
-void CX11Desktop::QueryEndSession() { SendToTopLevels(WM_QUERYENDSESSION, 0); }
+void CX11Desktop::QueryEndSession() { ::QueryEndSession(TopLevels()); }
 
+// A signal, a lost display or the session manager's last word: nothing to refuse.
 void CX11Desktop::EndSession() {
     static bool s_bEnding = false;
     if (!s_bEnding) {
         s_bEnding = true;
-        QueryEndSession();
-        SendToTopLevels(WM_ENDSESSION, TRUE);
+        ::EndSession(TopLevels(), false);
     }
     CX11Desktop::TerminateProcess(0);
 }

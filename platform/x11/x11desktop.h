@@ -157,7 +157,7 @@ private:
     static void NestedPump(void* self);
     static void KeepBoxAbove(void* self);
 
-    void SendToTopLevels(UINT message, WPARAM wParam);
+    std::vector<HWND> TopLevels() const;
     bool ToolkitHasWork() const;
     bool WaitForInput(int timeoutMs);  // true when a connection has input
     void OpenRequestLog();
