@@ -36,13 +36,13 @@ CRect GetWindowRect(HWND hwnd) { return Desktop().WindowRect(hwnd); }
 CCaptionMetrics GetCaptionMetrics(HWND hwnd) { return Desktop().CaptionMetrics(hwnd); }
 
 BOOL GetWindowPlacement(HWND hwnd, CWindowPlacement* placement) {
-    placement->length = 44;
+    placement->length = kWindowPlacementLength;
     return Desktop().GetPlacement(hwnd, *placement) ? TRUE : FALSE;
 }
 
 BOOL SetWindowPlacement(HWND hwnd, const CWindowPlacement* placement) {
     CWindowPlacement copy = *placement;
-    copy.length = 44;
+    copy.length = kWindowPlacementLength;
     return Desktop().SetPlacement(hwnd, copy) ? TRUE : FALSE;
 }
 

@@ -50,9 +50,12 @@ struct CMenuItem {
     std::vector<CMenuItem> children;
 };
 
+// The size of the home platform's placement record, which the record carries.
+inline constexpr uint32_t kWindowPlacementLength = 44;
+
 // The placement record of a window (its show state and restored rectangle).
 struct CWindowPlacement {
-    uint32_t length = 44;
+    uint32_t length = kWindowPlacementLength;
     uint32_t flags = 0;
     uint32_t showCmd = 0;
     CPoint ptMinPosition;

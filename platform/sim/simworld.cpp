@@ -718,7 +718,7 @@ void World::MoveCursor(int32_t x, int32_t y) {
     m_cursor = ClampCursor(x, y);
     const HWND target = m_capture != nullptr ? m_capture : WindowAt(m_cursor);
     if (const Window* w = Find(target)) {
-        QueueInput(target, WM_MOUSEMOVE, m_leftDown ? 1 : 0,
+        QueueInput(target, WM_MOUSEMOVE, m_leftDown ? MK_LBUTTON : 0,
                    MakePointParam(m_cursor.x - w->rect.left, m_cursor.y - w->rect.top));
     }
     RunUntilIdle();
@@ -742,7 +742,7 @@ void World::ButtonDown(bool right) {
         Raise(top);
         SetForegroundInternal(top);
     }
-    QueueInput(target, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 2 : 1,
+    QueueInput(target, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON,
                MakePointParam(m_cursor.x - w->rect.left, m_cursor.y - w->rect.top));
     RunUntilIdle();
 }
@@ -763,7 +763,7 @@ void World::DoubleClick() {
     ButtonUp();
     const HWND target = m_capture != nullptr ? m_capture : WindowAt(m_cursor);
     if (const Window* w = Find(target)) {
-        QueueInput(target, WM_LBUTTONDBLCLK, 1,
+        QueueInput(target, WM_LBUTTONDBLCLK, MK_LBUTTON,
                    MakePointParam(m_cursor.x - w->rect.left, m_cursor.y - w->rect.top));
     }
     RunUntilIdle();

@@ -36,9 +36,6 @@ constexpr int32_t kDoubleClickSlop = 2;
 // How long a press's activation outweighs the window manager's older notices.
 constexpr uint32_t kPressActivationGraceMs = 500;
 
-constexpr WPARAM MK_LBUTTON = 0x0001;
-constexpr WPARAM MK_RBUTTON = 0x0002;
-
 // The longest wait in one go when no timer is due: signals and the session wake
 // the loop through descriptors, so this only bounds a lost wake-up.
 constexpr double kIdleWaitSeconds = 1.0;
@@ -91,11 +88,11 @@ UINT VirtualKey(int flKey) {
         case FL_KP_Enter: return VK_RETURN;
         case FL_Escape: return VK_ESCAPE;
         case FL_Control_L:
-        case FL_Control_R: return 17;
+        case FL_Control_R: return VK_CONTROL;
         case FL_Alt_L:
-        case FL_Alt_R: return 18;
-        case FL_Tab: return 9;
-        case FL_BackSpace: return 8;
+        case FL_Alt_R: return VK_MENU;
+        case FL_Tab: return VK_TAB;
+        case FL_BackSpace: return VK_BACK;
         default: return 0xFF;  // a key the program has no name for; its release still counts
     }
 }
