@@ -22,9 +22,18 @@ bool HasDesktop() { return t_desktop != nullptr; }
 CMessageSystem& Messages() { return Desktop().Messages(); }
 
 HWND FindWindow(const char* className, const char* title) { return Desktop().FindTopLevel(className, title); }
-HWND FindShellWindow(ShellWindow role) { return Desktop().FindShellWindow(role); }
+bool DesktopCan(Capability capability) { return Desktop().Can(capability); }
+
+// A system that shows no other program's windows has no shell windows to find.
+HWND FindShellWindow(ShellWindow role) {
+    return Desktop().Can(Capability::SeeOtherWindows) ? Desktop().Windows().FindShellWindow(role) : nullptr;
+}
 BOOL StartTaskList() { return Desktop().StartTaskList() ? TRUE : FALSE; }
-HWND GetForegroundWindow() { return Desktop().ForegroundWindow(); }
+// Where the system hides the foreground window, the program knows its own active one.
+HWND GetForegroundWindow() {
+    return Desktop().Can(Capability::SeeOtherWindows) ? Desktop().Windows().ForegroundWindow()
+                                                      : Desktop().Windows().ActiveWindow();
+}
 BOOL SetForegroundWindow(HWND hwnd) { return Desktop().SetForeground(hwnd) ? TRUE : FALSE; }
 HWND GetDesktopWindow() { return Desktop().DesktopWindow(); }
 HWND GetActiveWindow() { return Desktop().ActiveWindow(); }
@@ -95,7 +104,10 @@ bool PumpMessage() {
 }
 
 CPoint GetCursorPos() { return Desktop().CursorPos(); }
-void SetCursorPos(int32_t x, int32_t y) { Desktop().SetCursorPos(x, y); }
+// A pointer the system does not let the program move stays where it is.
+void SetCursorPos(int32_t x, int32_t y) {
+    if (Desktop().Can(Capability::WarpPointer)) Desktop().Screen().SetCursorPos(x, y);
+}
 void ReleaseCapture() { Desktop().ReleaseCapture(); }
 uint32_t GetTickCount() { return Desktop().TickCount(); }
 void Sleep(uint32_t ms) { Desktop().SleepMs(ms); }

@@ -19,6 +19,9 @@ void SetDesktop(CDesktop* desktop);
 bool HasDesktop();
 // Its messages.
 CMessageSystem& Messages();
+// Whether the system can do that (desktop.h); the calls below do without what
+// it cannot.
+bool DesktopCan(Capability capability);
 
 HWND FindWindow(const char* className, const char* title);
 // The shell's window in a role, or none.

@@ -3,17 +3,17 @@
 #include "platform/framework/profile.h"
 #include "platform/framework/wnd.h"
 
-std::string CDesktop::ReadProfile(const std::string& section, const std::string& key, const std::string& def,
-                                  const std::string& path) {
+std::string CSystemDriver::ReadProfile(const std::string& section, const std::string& key,
+                                       const std::string& def, const std::string& path) {
     return ReadProfileString(section, key, def, path, ProfileFiles());
 }
 
-bool CDesktop::WriteProfile(const std::string& section, const std::string& key, const std::string& value,
-                            const std::string& path) {
+bool CSystemDriver::WriteProfile(const std::string& section, const std::string& key, const std::string& value,
+                                 const std::string& path) {
     return WriteProfileString(section, key, value, path, ProfileFiles());
 }
 
-void CDesktop::TidyProfile(const std::string& path) { ProfileFiles().RemoveLeftovers(path); }
+void CSystemDriver::TidyProfile(const std::string& path) { ProfileFiles().RemoveLeftovers(path); }
 
 void CDesktop::ReportMove(HWND hwnd, CPoint before, CPoint after) {
     if (after == before) return;

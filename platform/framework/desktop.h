@@ -1,5 +1,7 @@
-// What a window system must provide: the one interface that the simulated
-// desktop, the X11 back end and the Win32 back end implement.
+// What a window system must provide: a desktop made of four small drivers (the
+// system, the screen, the windows and the modal user interface), each with
+// defaults where one serves, and the capabilities the system may lack. The
+// simulated desktop, the X11 back end and the Win32 back end each make one.
 //
 // The framework (and through it the program) calls nothing else of the window
 // system. Windows are named by HWND: the program's own windows and other
@@ -89,14 +91,24 @@ bool EndSession(const std::vector<HWND>& topLevels, bool bRefusable);
 // The question alone, for a system that asks ahead of the end; whether all agreed.
 bool QueryEndSession(const std::vector<HWND>& topLevels);
 
-class CDesktop {
+// What a system may be unable to do. A Wayland session, for one, tells a client
+// neither where the pointer is nor which window is in front, lets it neither
+// warp the pointer nor place its own windows, and shows it no other program's
+// windows. A desktop that lacks one says so (CDesktop::Can), and the framework
+// then does without it, the same way on every system (api.h).
+enum class Capability {
+    ReadPointer,      // the pointer's position anywhere on the screen
+    WarpPointer,      // moving the pointer
+    PlaceWindows,     // putting the program's own windows where it asks
+    SeeOtherWindows,  // other programs' and the shell's windows, and the foreground one
+};
+
+// The process: its file, clock, locale and single copy, the settings files, the
+// task list program, the end.
+class CSystemDriver {
 public:
-    virtual ~CDesktop() = default;
+    virtual ~CSystemDriver() = default;
 
-    // The thread's messages, timers and the life of the program's windows.
-    virtual CMessageSystem& Messages() = 0;
-
-    // --- The process --------------------------------------------------------
     virtual std::string ModuleFileName() = 0;  // full path of the running executable
     virtual uint32_t TickCount() = 0;          // milliseconds, wraps at 2^32
     virtual void SleepMs(uint32_t ms) = 0;     // holds the thread; handles no messages
@@ -117,20 +129,50 @@ public:
     // Removes what a save of the profile file cut short left beside it (a save
     // at work keeps its file); the program calls it at its start.
     void TidyProfile(const std::string& path);
+    // Starts the system's task list program, which makes the task list window.
+    // Returns false when it could not be started; by default there is none.
+    virtual bool StartTaskList() { return false; }
     // Ends the process at once with the status, without returning; used when the
     // user's session ends.
     [[noreturn]] virtual void TerminateProcess(int status) = 0;
+};
 
-    // --- Other programs -------------------------------------------------------
-    // A message to another program's window, waiting at most timeoutMs for it to
-    // be handled. Returns false when it was not handled in time.
-    virtual bool SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
-                                    LRESULT* result) = 0;
+// The screen: its monitors, the pointer, the display's scale.
+class CScreenDriver {
+public:
+    virtual ~CScreenDriver() = default;
+
+    // The rectangles the monitors show, in screen pixels, the primary first.
+    // Screen pixels that no monitor shows belong to none of them. By default, and
+    // whenever a system names none, the framework counts the screen as the one
+    // monitor (GetMonitors).
+    virtual std::vector<CRect> Monitors() { return {}; }
+    // Where the pointer is. A system that cannot tell (Capability::ReadPointer)
+    // gives the last place it knows, over the program's own windows.
+    virtual CPoint CursorPos() = 0;
+    // Moves the pointer; by default the system cannot (Capability::WarpPointer).
+    virtual void SetCursorPos(int32_t x, int32_t y) {
+        static_cast<void>(x);
+        static_cast<void>(y);
+    }
+    // How many of the screen's pixels, on each axis, make one of the program's.
+    // Every coordinate the program sees is in its own pixels already; only what
+    // outlives the run (a saved position) is kept in the screen's.
+    virtual int32_t DisplayScale() { return 1; }
+    // Whether a new region can be made now; a system short of resources says no.
+    virtual bool CanAllocateRegion() { return true; }
+};
+
+// Windows: the program's own, and where the system shows them, other programs'
+// and the shell's.
+class CWindowDriver {
+public:
+    virtual ~CWindowDriver() = default;
 
     // --- The program's own windows -------------------------------------------
     virtual void SetWindowText(HWND hwnd, const std::string& text) = 0;
     // Moves, sizes and reorders; the window receives WM_MOVE at once when its
-    // position changed (and when SWP_NOMOVE is absent): see ReportMove.
+    // position changed (and when SWP_NOMOVE is absent): see CDesktop::ReportMove.
     virtual void SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, int32_t cx, int32_t cy,
                               UINT flags) = 0;
     // Only the pixels set in the mask belong to the window: they are drawn and
@@ -146,8 +188,11 @@ public:
 
     // --- Any window -----------------------------------------------------------
     virtual HWND FindTopLevel(const char* className, const char* title) = 0;  // either may be null
-    // The shell's window in that role, or none.
-    virtual HWND FindShellWindow(ShellWindow role) = 0;
+    // The shell's window in that role, or none; by default the system has none.
+    virtual HWND FindShellWindow(ShellWindow role) {
+        static_cast<void>(role);
+        return nullptr;
+    }
     virtual HWND ForegroundWindow() = 0;
     virtual bool SetForeground(HWND hwnd) = 0;
     virtual HWND DesktopWindow() = 0;
@@ -156,40 +201,73 @@ public:
     virtual uint32_t ExStyle(HWND hwnd) = 0;
     virtual std::string WindowText(HWND hwnd) = 0;  // UTF-8
     virtual CRect WindowRect(HWND hwnd) = 0;        // frame included; the desktop window: the screen
-    virtual CCaptionMetrics CaptionMetrics(HWND hwnd) = 0;
-    virtual bool GetPlacement(HWND hwnd, CWindowPlacement& placement) = 0;
-    virtual bool SetPlacement(HWND hwnd, const CWindowPlacement& placement) = 0;
+    // The decoration's frame and caption heights; by default none.
+    virtual CCaptionMetrics CaptionMetrics(HWND hwnd) {
+        static_cast<void>(hwnd);
+        return {};
+    }
+    // Another program's placement record; by default none can be read or set.
+    virtual bool GetPlacement(HWND hwnd, CWindowPlacement& placement) {
+        static_cast<void>(hwnd);
+        static_cast<void>(placement);
+        return false;
+    }
+    virtual bool SetPlacement(HWND hwnd, const CWindowPlacement& placement) {
+        static_cast<void>(hwnd);
+        static_cast<void>(placement);
+        return false;
+    }
     virtual void ShowWindow(HWND hwnd, int cmd) = 0;
 
-    // --- Monitors -------------------------------------------------------------
-    // The rectangles the monitors show, in screen pixels, the primary first; at
-    // least one. Screen pixels that no monitor shows belong to none of them.
-    virtual std::vector<CRect> Monitors() = 0;
+    // --- Other programs -------------------------------------------------------
+    // A message to another program's window, waiting at most timeoutMs for it to
+    // be handled. Returns false when it was not handled in time; by default no
+    // other program's window hears it.
+    virtual bool SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
+                                    LRESULT* result) {
+        static_cast<void>(hwnd);
+        static_cast<void>(message);
+        static_cast<void>(wParam);
+        static_cast<void>(lParam);
+        static_cast<void>(timeoutMs);
+        if (result != nullptr) *result = 0;
+        return false;
+    }
+};
 
-    // --- Cursor ---------------------------------------------------------------
-    virtual CPoint CursorPos() = 0;
-    virtual void SetCursorPos(int32_t x, int32_t y) = 0;
+// The modal user interface: boxes and pop-up menus that keep the program's
+// messages flowing while they are open.
+class CModalDriver {
+public:
+    virtual ~CModalDriver() = default;
 
-    // --- Modal user interface -------------------------------------------------
     // A modal message box with an OK button; keeps dispatching this thread's
     // messages (PumpMessage) until it is dismissed.
     virtual int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) = 0;
     // Shows the pop-up with its top-left corner at pt and keeps dispatching until
     // it closes. Returns the chosen command id, or 0.
     virtual UINT TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt, HWND owner, UINT flags) = 0;
-    // Starts the system's task list program, which makes the task list window.
-    // Returns false when it could not be started.
-    virtual bool StartTaskList() = 0;
+};
 
-    // --- Resources of the window system ----------------------------------------
-    // Whether a new region can be made now; a system short of resources says no.
-    virtual bool CanAllocateRegion() { return true; }
+// One back end's desktop: its four drivers, made together in one object, and
+// the thread's messages.
+class CDesktop : public CSystemDriver, public CScreenDriver, public CWindowDriver, public CModalDriver {
+public:
+    ~CDesktop() override = default;
 
-    // --- The display ---------------------------------------------------------------
-    // How many of the screen's pixels, on each axis, make one of the program's.
-    // Every coordinate the program sees is in its own pixels already; only what
-    // outlives the run (a saved position) is kept in the screen's.
-    virtual int32_t DisplayScale() { return 1; }
+    // The thread's messages, timers and the life of the program's windows.
+    virtual CMessageSystem& Messages() = 0;
+
+    CSystemDriver& System() { return *this; }
+    CScreenDriver& Screen() { return *this; }
+    CWindowDriver& Windows() { return *this; }
+    CModalDriver& Modal() { return *this; }
+
+    // Whether the system can do that; by default everything.
+    virtual bool Can(Capability capability) {
+        static_cast<void>(capability);
+        return true;
+    }
 
 protected:
     // The move notification of one of the program's own windows, sent at once and

@@ -364,6 +364,7 @@ public:
     }
 
     bool CanAllocateRegion() override { return !m_world.m_regionsFail; }
+    bool Can(Capability capability) override { return !m_world.m_lacking.contains(capability); }
     int32_t DisplayScale() override { return m_world.m_displayScale; }
 
 private:

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <semaphore>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +136,8 @@ public:
     // How many screen pixels make one of the programs' on each axis.
     void SetDisplayScale(int32_t n) { m_displayScale = n; }
     bool RegionsFail() const { return m_regionsFail; }
+    // The programs' desktops say the system cannot do that.
+    void Lack(Capability capability) { m_lacking.insert(capability); }
     void SetDefaultMetrics(CCaptionMetrics m) { m_metrics = m; }
     // How the test names the windows the programs make (class and template are
     // set when it is asked); without a namer a window is named by its class.
@@ -229,6 +232,7 @@ private:
     std::string m_exePath = "C:\\Peepkin\\peepkin.exe";
     bool m_launcherFails = false;
     bool m_regionsFail = false;
+    std::set<Capability> m_lacking;
     int32_t m_displayScale = 1;
     CCaptionMetrics m_metrics{4, 19};
     std::function<std::string(const Window&)> m_namer;

@@ -7,6 +7,7 @@
 #include "platform/framework/resources.h"
 #include "platform/framework/surface.h"
 #include "platform/sim/simworld.h"
+#include "tests/support/sim_eyes.h"
 
 namespace {
 
@@ -53,6 +54,32 @@ TEST(PixelMask, RunsCoverEachRowLeftToRight) {
     const std::vector<CRect> expected = {{-1, 0, 1, 1}, {2, 0, 5, 1}, {1, 1, 2, 2}};
     EXPECT_EQ(mask.Runs(), expected);
     EXPECT_TRUE(CPixelMask(CRect{0, 0, 3, 3}).Runs().empty());
+}
+
+// What a system cannot do, the framework does without, the same way everywhere:
+// a pointer that cannot be warped stays put, and a system that shows no other
+// windows has no shell windows and no foreground window but the program's own
+// active one (none here: another program's window is in front).
+TEST(Capabilities, WhatTheSystemLacksTheFrameworkDoesWithout) {
+    const CRect bar{0, 738, 1024, 768};
+    for (const bool bWarp : {true, false}) {
+        for (const bool bSee : {true, false}) {
+            SimEyes eyes([&](sim::World& w) {
+                if (!bWarp) w.Lack(Capability::WarpPointer);
+                if (!bSee) w.Lack(Capability::SeeOtherWindows);
+                w.AddWindow("taskbar", "Shell_TrayWnd", "", bar);
+                w.AddWindow("editor", "Editor", "Notes", {100, 100, 500, 400});
+            });
+            const HWND editor = eyes.world.FindByName("editor");
+            eyes.world.SetForegroundFromTest(editor);
+            eyes.world.CallInProcess(eyes.pid, [&] {
+                SetCursorPos(7, 9);
+                EXPECT_EQ(FindShellWindow(ShellWindow::Taskbar) != nullptr, bSee);
+                EXPECT_EQ(GetForegroundWindow(), bSee ? editor : nullptr);
+            });
+            EXPECT_EQ(eyes.world.Cursor() == (CPoint{7, 9}), bWarp) << bWarp << bSee;
+        }
+    }
 }
 
 TEST(RasterOperations, ActBitByBitOnEveryChannel) {
