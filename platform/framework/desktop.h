@@ -42,6 +42,25 @@ struct CWindowSpec {
     const CDialogTemplate* dialog = nullptr;  // set for dialogs: size and texts come from it
 };
 
+// What every back end keeps of one of the program's windows (the simulated
+// desktop of every window): made from its spec, the title as SetWindowText
+// last set it.
+struct CWindowRecord {
+    std::string className;
+    std::string title;  // UTF-8
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    HWND owner = nullptr;
+
+    CWindowRecord() = default;
+    explicit CWindowRecord(const CWindowSpec& spec)
+        : className(spec.className),
+          title(spec.title),
+          style(spec.style),
+          exStyle(spec.exStyle),
+          owner(spec.owner) {}
+};
+
 // A menu as it is shown: the rows of one pop-up, with their marks.
 struct CMenuItem {
     CMenuTemplateItem::Kind kind = CMenuTemplateItem::Kind::Command;

@@ -180,12 +180,8 @@ public:
 
     HWND CreateNativeWindow(const CWindowSpec& spec) override {
         Window w;
+        static_cast<CWindowRecord&>(w) = CWindowRecord(spec);
         w.pid = m_process.pid;
-        w.className = spec.className;
-        w.title = spec.title;
-        w.style = spec.style;
-        w.exStyle = spec.exStyle;
-        w.owner = spec.owner;
         w.rect = spec.rect;
         if (spec.dialog != nullptr) {
             w.dialogTemplate = spec.dialog->id;

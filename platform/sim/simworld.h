@@ -28,16 +28,12 @@
 
 namespace sim {
 
-struct Window {
+// A window of the simulated desktop: the program's or any other.
+struct Window : CWindowRecord {
     uint32_t id = 0;
     std::string name;  // the test's name for it ("eyes", "taskbar", ...)
     int pid = 0;       // the program that owns it; 0 for the shell's and other programs' windows
-    std::string className;
-    std::string title;
-    uint32_t style = 0;
-    uint32_t exStyle = 0;
     CRect rect;
-    HWND owner = nullptr;
     HWND parent = nullptr;       // set for child windows
     std::vector<HWND> children;  // top of the children's z-order first
     bool visible = false;

@@ -65,11 +65,7 @@ HWND CX11Desktop::CreateNativeWindow(const CWindowSpec& spec) {
     COwnWindow& w = *owned;
     const HWND h = reinterpret_cast<HWND>(owned.get());
     w.hwnd = h;
-    w.className = spec.className;
-    w.title = spec.title;
-    w.style = spec.style;
-    w.exStyle = spec.exStyle;
-    w.owner = spec.owner;
+    static_cast<CWindowRecord&>(w) = CWindowRecord(spec);
 
     if (spec.style & WS_CAPTION)
         w.kind = COwnWindow::Kind::Captioned;

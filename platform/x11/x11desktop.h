@@ -25,16 +25,11 @@ struct CShellWindows {
 };
 
 // One of the program's own windows.
-struct COwnWindow {
+struct COwnWindow : CWindowRecord {
     enum class Kind { Hidden, Popup, Captioned };
 
     HWND hwnd = nullptr;
     Kind kind = Kind::Hidden;
-    std::string className;
-    std::string title;
-    uint32_t style = 0;
-    uint32_t exStyle = 0;
-    HWND owner = nullptr;
     std::unique_ptr<CFlOwnWindow> fl;  // Popup and Captioned
     Window hiddenXid = None;           // Hidden: an X window that is never mapped
     CRect rcClient;  // the program's screen coordinates, as we last placed it or the WM moved it
