@@ -78,28 +78,12 @@ void Turn::Take() {
 }
 
 // The simulated file system's files: the host's, under the world's root.
-class SimFiles final : public CProfileFiles {
+class SimFiles final : public CProfileFilesOver {
 public:
-    explicit SimFiles(const World& world) : m_world(world) {}
+    explicit SimFiles(const World& world) : CProfileFilesOver(PosixProfileFiles()), m_world(world) {}
 
-    Read ReadAll(const std::string& path, std::string& text) override {
-        return PosixProfileFiles().ReadAll(m_world.HostPath(path), text);
-    }
-    void RemoveLeftovers(const std::string& path) override {
-        PosixProfileFiles().RemoveLeftovers(m_world.HostPath(path));
-    }
-    bool MayChange(const std::string& path) override {
-        return PosixProfileFiles().MayChange(m_world.HostPath(path));
-    }
-    bool Replace(const std::string& path, std::string_view text, size_t sharedPrefix) override {
-        return PosixProfileFiles().Replace(m_world.HostPath(path), text, sharedPrefix);
-    }
-    std::string SystemFromUtf8(std::string_view text) override {
-        return PosixProfileFiles().SystemFromUtf8(text);
-    }
-    std::string Utf8FromSystem(std::string_view text) override {
-        return PosixProfileFiles().Utf8FromSystem(text);
-    }
+protected:
+    std::string Where(const std::string& path) const override { return m_world.HostPath(path); }
 
 private:
     const World& m_world;

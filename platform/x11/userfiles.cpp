@@ -52,23 +52,14 @@ uint32_t LocaleLanguageId() {
 
 namespace {
 
-class CUserProfileFiles final : public CProfileFiles {
+class CUserProfileFiles final : public CProfileFilesOver {
 public:
-    Read ReadAll(const std::string& path, std::string& text) override {
-        return PosixProfileFiles().ReadAll(path, text);
-    }
-    void RemoveLeftovers(const std::string& path) override { PosixProfileFiles().RemoveLeftovers(path); }
-    bool MayChange(const std::string& path) override { return PosixProfileFiles().MayChange(path); }
+    CUserProfileFiles() : CProfileFilesOver(PosixProfileFiles()) {}
+
     // The settings folder is made on the first save, not at the start.
     bool Replace(const std::string& path, std::string_view text, size_t sharedPrefix) override {
         MakeParentDirectories(path);
-        return PosixProfileFiles().Replace(path, text, sharedPrefix);
-    }
-    std::string SystemFromUtf8(std::string_view text) override {
-        return PosixProfileFiles().SystemFromUtf8(text);
-    }
-    std::string Utf8FromSystem(std::string_view text) override {
-        return PosixProfileFiles().Utf8FromSystem(text);
+        return CProfileFilesOver::Replace(path, text, sharedPrefix);
     }
 };
 
