@@ -1,10 +1,20 @@
 #include "app/eyesapp.h"
 
+#include "app/resources.h"
 #include "eyes/eyesdlg.h"
 #include "platform/framework/api.h"
 #include "res/resource.h"
 
 CWinApp& TheApplication() { return EyesApp(); }
+
+namespace {
+
+// A locale's primary language is the low ten bits of its language; the rest
+// name the country or region.
+constexpr uint32_t kPrimaryLanguageMask = 0x3FF;
+constexpr uint32_t PrimaryLanguage(uint32_t locale) { return locale & kPrimaryLanguageMask; }
+
+}  // namespace
 
 // One application object per process (per thread on the simulated desktop).
 CEyesApp& EyesApp() {
@@ -36,7 +46,9 @@ int CEyesApp::ExitInstance() {
     return CWinApp::ExitInstance();
 }
 
-void CEyesApp::DetectJapaneseLocale() { m_bJapanese = (GetThreadLocale() & 0x3FF) == LANG_JAPANESE ? 1 : 0; }
+void CEyesApp::DetectJapaneseLocale() {
+    m_bJapanese = PrimaryLanguage(GetThreadLocale()) == LANG_JAPANESE ? 1 : 0;
+}
 
 const CMsgMapEntry COwnerWnd::s_messageEntries[] = {
     ON_MESSAGE(WM_CREATE, &COwnerWnd::OnCreate),
@@ -51,7 +63,7 @@ BOOL COwnerWnd::Create() {
 int COwnerWnd::OnCreate(const CWindowSpec*) {
     if (Default() == -1) return -1;
     {
-        CEyesDlg dlg(this);
+        CEyesDlg dlg(this, EyesApp());
         dlg.DoModal();
         PostQuitMessage(0);
     }  // the eyes' images go with the dialog object
