@@ -46,7 +46,7 @@ void CEyesDlg::ShowTaskList() {
     const CPoint cursor = GetCursorPos();
     CWindowPlacement placement;
     GetWindowPlacement(taskList, &placement);
-    placement.length = 44;
+    placement.length = kWindowPlacementLength;
     placement.rcNormalPosition = TaskListRect(cursor, MonitorOfPoint(cursor, GetMonitors()));
     SetWindowPlacement(taskList, &placement);
     ::ShowWindow(taskList, SW_SHOWNORMAL);
