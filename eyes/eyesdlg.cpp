@@ -94,8 +94,8 @@ CEyesDlg::CEyesDlg(CWnd* pParent, CEyesProcess& process) : CDialog(IDD_EYES, pPa
     m_pPerchWnd = nullptr;
     m_rcPerch = {};
     // Looked up once: the eyes keep naming these windows for their whole run.
-    m_pProgmanWnd = FindWindow("Progman", "Program Manager");
-    m_pTrayWnd = FindWindow("Shell_TrayWnd", nullptr);
+    m_pProgmanWnd = FindShellWindow(ShellWindow::Desktop);
+    m_pTrayWnd = FindShellWindow(ShellWindow::Taskbar);
 }
 
 CEyesState CEyesDlg::State() const {
