@@ -112,10 +112,29 @@ bool WriteAll(HANDLE h, std::string_view data) {
     return true;
 }
 
+// Moves the file pointer of h to at.
+bool SeekTo(HANDLE h, size_t at) {
+    LARGE_INTEGER pos{};
+    pos.QuadPart = static_cast<LONGLONG>(at);
+    return SetFilePointerEx(h, pos, nullptr, FILE_BEGIN) != FALSE;
+}
+
+// Takes the room a file growing from oldSize to newSize needs before any byte
+// of it changes, so that a full disk fails the save there: line feeds (empty
+// lines, which change nothing a reader reads) after its end, which the file
+// loses again when they do not all fit.
+bool ReserveRoom(HANDLE h, size_t oldSize, size_t newSize) {
+    if (newSize <= oldSize) return true;
+    if (SeekTo(h, oldSize) && WriteAll(h, std::string(newSize - oldSize, '\n'))) return true;
+    if (SeekTo(h, oldSize)) SetEndOfFile(h);
+    return false;
+}
+
 // Rewrites the file in place from the first byte that changes, for a folder
-// that takes no new file but holds a writable one: the changed tail in one
-// write, padded with line feeds (empty lines) over the old length when the file
-// gets shorter, and only then cut.
+// that takes no new file but holds a writable one: the room for a longer file
+// first, then the changed tail in one write, padded with line feeds over the
+// old length when the file gets shorter, and only then cut. A save that cannot
+// be finished changes nothing that is read.
 bool RewriteInPlace(const std::wstring& target, std::string_view data, size_t sharedPrefix) {
     const HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -123,17 +142,15 @@ bool RewriteInPlace(const std::wstring& target, std::string_view data, size_t sh
     LARGE_INTEGER size{};
     bool ok = GetFileSizeEx(h, &size) != FALSE;
     const auto oldSize = static_cast<size_t>(ok ? size.QuadPart : 0);
-    const size_t at = std::min(sharedPrefix, data.size());
-    std::string tail(data.substr(at));
-    if (oldSize > data.size()) tail.append(oldSize - data.size(), '\n');
-    LARGE_INTEGER pos{};
-    pos.QuadPart = static_cast<LONGLONG>(at);
-    ok = ok && SetFilePointerEx(h, pos, nullptr, FILE_BEGIN) && WriteAll(h, tail);
-    if (ok && oldSize > data.size()) {
-        pos.QuadPart = static_cast<LONGLONG>(data.size());
-        ok = SetFilePointerEx(h, pos, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    ok = ok && ReserveRoom(h, oldSize, data.size());
+    if (ok) {
+        const size_t at = std::min(sharedPrefix, data.size());
+        std::string tail(data.substr(at));
+        if (oldSize > data.size()) tail.append(oldSize - data.size(), '\n');
+        ok = SeekTo(h, at) && WriteAll(h, tail);
+        if (ok && oldSize > data.size()) ok = SeekTo(h, data.size()) && SetEndOfFile(h);
+        ok = ok && FlushFileBuffers(h);
     }
-    ok = ok && FlushFileBuffers(h);
     ok = CloseHandle(h) && ok;
     return ok;
 }

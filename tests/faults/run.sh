@@ -262,6 +262,51 @@ case_readers() {  # case_readers linux|wine
     check "$saves saves while readers read the file, $1 engine" "$problems"
 }
 
+# --- The Windows build's saves under Wine --------------------------------------------
+
+# A read-only folder (immutable, so that root is refused too) on a full disk,
+# holding a writable file of exactly one 4 KiB block that ends in another
+# program's key: the save in place that makes it one byte longer fails and
+# leaves every byte as it was; with room again it goes through.
+case_wine_full_disk_in_place() {
+    local mnt=$work/wine/full problems= status
+    local dir=$mnt/peepkin
+    mkdir -p "$mnt"
+    if ! mount -t tmpfs -o size=256k,mode=0755 tmpfs "$mnt" 2>/dev/null; then
+        check "full disk under Wine" " cannot mount a small tmpfs here (not root, or a container refusing mounts)"
+        return
+    fi
+    mounts+=("$mnt")
+    mkdir "$dir"
+    # The saver's first position, "0 0" and its line feed, is one byte longer
+    # than the one in the file.
+    local head=$'[PEEPKIN]\r\nGOACTIVE=0\r\nPOS=0 0\r\nCALLBY=App\r\n'
+    local fill=$((4096 - ${#head} - 28))
+    { printf '[Other]\r\nK=V\r\n;'; printf "%${fill}s" '' | tr ' ' x; printf '\r\n[More]\r\nX=1'; } >"$work/block.rest"
+    { printf '%s' "$head"; cat "$work/block.rest"; } >"$dir/peepkin.ini"
+    cp "$dir/peepkin.ini" "$work/block.before"
+    dd if=/dev/zero of="$mnt/filler" bs=4k 2>/dev/null
+    if ! chattr +i "$dir" 2>/dev/null; then
+        check "full disk under Wine" " cannot make a folder immutable here (chattr +i)"
+        return
+    fi
+    local file="Z:${dir//\//\\}\\peepkin.ini"
+    [ "$(stat -c %s "$dir/peepkin.ini")" = 4096 ] || problems+=" the file is $(stat -c %s "$dir/peepkin.ini") bytes, not 4096"
+    wine "$work/wine/saver.exe" "$file" 1 >/dev/null 2>&1
+    status=$?
+    [ "$status" = 1 ] || problems+=" the save on the full disk did not fail (status $status)"
+    cmp -s "$dir/peepkin.ini" "$work/block.before" ||
+        problems+=" the file changed on the full disk ($(stat -c %s "$dir/peepkin.ini") bytes, ends in '$(tail -c 6 "$dir/peepkin.ini" | tr '\r\n' '  ')')"
+    problems+=$(temporary_left "$dir")
+    rm -f "$mnt/filler"
+    wine "$work/wine/saver.exe" "$file" 1 >/dev/null 2>&1
+    status=$?
+    [ "$status" = 0 ] || problems+=" the save with room again failed (status $status)"
+    problems+=$(settings_problems "$dir/peepkin.ini" block)$(stray_files "$dir")
+    chattr -i "$dir"
+    check "full disk, read-only folder, a 4 KiB file one byte longer, under Wine: the save fails, the file stays; with room it is saved in place" "$problems"
+}
+
 # --- Signals, limits and read-only places ------------------------------------------
 
 # The position the eyes were started at is saved with "Wnd", status 0, and the
@@ -513,6 +558,7 @@ if [ -n "$win_build" ]; then
     case_kill_wine small
     case_kill_wine big
     case_readers wine
+    case_wine_full_disk_in_place
 fi
 for sig in TERM HUP INT; do case_signal $sig; done
 for sig in PIPE XFSZ; do case_ignored_signal $sig; done
