@@ -1,9 +1,14 @@
 // Starts as the program does (tidying and reading the settings file), then
 // saves the window position into it again and again, through the settings
-// engine as the program on this system uses it, until it is killed: the fault suite kills it at random
-// moments of a save. COUNT 0 only starts; "reads" reads the file as a starting
-// copy does, again and again, until it is killed (a reader beside a saver).
-//   profile_saver FILE [COUNT|reads]
+// engine as the program on this system uses it, until it is killed: the fault
+// suite kills it at random moments of a save. COUNT 0 only starts; "reads"
+// reads the file as a starting copy does, again and again, until it is killed
+// (a reader beside a saver). "holds MS" reads it as other programs do, with
+// fopen, which on Windows lets others read and write the file but neither
+// delete nor replace it, and keeps it open MS milliseconds after each read; it
+// prints "reading" once its first read is done, and "refused N" for every open
+// that fails, N counting the refusals in a row.
+//   profile_saver FILE [COUNT|reads|holds MS]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +25,28 @@
 #define FILES PosixProfileFiles()
 #endif
 
+namespace {
+
+[[noreturn]] void HoldAfterReads(const char* path, long holdMs) {
+    static char buf[1 << 16];
+    for (long inRow = 0, reads = 0;;) {
+        if (std::FILE* f = std::fopen(path, "rb")) {
+            while (std::fread(buf, 1, sizeof buf, f) == sizeof buf) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            std::fclose(f);
+            if (reads++ == 0) std::puts("reading");
+            inRow = 0;
+        } else {
+            std::printf("refused %ld\n", ++inRow);
+        }
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     // A read every millisecond or so: a loop without a pause would keep the
@@ -30,6 +57,7 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    if (argc > 3 && std::strcmp(argv[2], "holds") == 0) HoldAfterReads(argv[1], std::atol(argv[3]));
     const long count = argc > 2 ? std::atol(argv[2]) : -1;
     FILES.RemoveLeftovers(argv[1]);
     (void)ReadProfileString("PEEPKIN", "POS", "", argv[1], FILES);

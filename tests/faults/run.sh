@@ -264,6 +264,39 @@ case_readers() {  # case_readers linux|wine
 
 # --- The Windows build's saves under Wine --------------------------------------------
 
+# A reader as other programs read the file (fopen, which lets nobody replace the
+# file while it is open) that keeps it open HOLD_MS after each read and tries
+# again a millisecond after each read or refusal: every save still goes
+# through, and the reader is refused only in the instant of a save's rename,
+# never for the time a save waits for it (a few refusals in a row at most).
+case_wine_holding_reader() {  # case_wine_holding_reader HOLD_MS small|big SAVES
+    local hold=$1 size=$2 saves=$3 problems= status refused in_row pid t
+    local dir=$work/wine/holds-$hold-$size log=$work/wine/holds-$hold-$size.log
+    put_settings "$dir/peepkin.ini" "$size"
+    : >"$log"
+    local file="Z:${dir//\//\\}\\peepkin.ini"
+    wine "$work/wine/saver.exe" "$file" holds "$hold" >"$log" 2>/dev/null &
+    local reader=$!
+    for ((t = 0; t < 300; ++t)); do
+        grep -q '^reading' "$log" && break
+        sleep 0.1
+    done
+    if grep -q '^reading' "$log"; then
+        wine "$work/wine/saver.exe" "$file" "$saves" >/dev/null 2>&1
+        status=$?
+        [ "$status" = 0 ] || problems+=" a save failed (status $status)"
+    else
+        problems+=" the reader never read the file: $(head -c 200 "$log")"
+    fi
+    for pid in $(pgrep -f "$work/wine/saver.exe") $reader; do kill -9 "$pid" 2>/dev/null; done
+    wait "$reader" 2>/dev/null
+    refused=$(grep -c '^refused' "$log")
+    in_row=$(awk '$1 == "refused" && $2 > n { n = $2 } END { print n + 0 }' "$log")
+    [ "$in_row" -le 10 ] || problems+=" the reader was refused $in_row times in a row"
+    problems+=$(settings_problems "$dir/peepkin.ini" "$size")$(stray_files "$dir")
+    check "$saves saves of the $size file under Wine beside a reader holding it ${hold} ms after each read ($refused reads refused, at most $in_row in a row)" "$problems"
+}
+
 # A read-only folder (immutable, so that root is refused too) on a full disk,
 # holding a writable file of exactly one 4 KiB block that ends in another
 # program's key: the save in place that makes it one byte longer fails and
@@ -558,6 +591,9 @@ if [ -n "$win_build" ]; then
     case_kill_wine small
     case_kill_wine big
     case_readers wine
+    case_wine_holding_reader 5 small 150
+    case_wine_holding_reader 30 small 40
+    case_wine_holding_reader 5 big 10
     case_wine_full_disk_in_place
 fi
 for sig in TERM HUP INT; do case_signal $sig; done
