@@ -52,8 +52,10 @@ std::wstring TemporaryBeside(const std::wstring& target) {
 }
 
 // A save holds its temporary file from the moment it makes it until the file
-// has taken the settings file's place: opened without sharing, so that no other
-// program of this system opens or deletes it, and with a lock on one byte far
+// has taken the settings file's place: opened sharing only reading, so that no
+// other program of this system writes or deletes it (and a reader that opens
+// the settings file in the instant after the rename, sharing deletion, is let
+// in), and with a lock on one byte far
 // past its end, which the Linux build's readers and savers see as well (and a
 // lock of theirs is seen here). The start and other saves remove only a
 // temporary file nobody holds (reads remove nothing), so that nobody takes the
@@ -184,7 +186,7 @@ Saved TryReplace(const std::wstring& target, const std::wstring& tmp, std::strin
     std::string renameInfo = RenameInfoFor(target);
     if (renameInfo.empty()) return Saved::kFailed;
     RemoveTemporary(tmp);
-    const HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+    const HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();

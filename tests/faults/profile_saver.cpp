@@ -5,10 +5,11 @@
 // reads the file as a starting copy does, again and again, until it is killed
 // (a reader beside a saver). "holds MS" reads it as other programs do, with
 // fopen, which on Windows lets others read and write the file but neither
-// delete nor replace it, and keeps it open MS milliseconds after each read; it
-// prints "reading" once its first read is done, and "refused N" for every open
-// that fails, N counting the refusals in a row.
-//   profile_saver FILE [COUNT|reads|holds MS]
+// delete nor replace it, and keeps it open MS milliseconds after each read;
+// "shares" reads it through the engine, which lets others do everything. Both
+// print "reading" once their first read is done, and "refused N" for every
+// read that fails, N counting the refusals in a row.
+//   profile_saver FILE [COUNT|reads|holds MS|shares]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,18 +28,27 @@
 
 namespace {
 
-[[noreturn]] void HoldAfterReads(const char* path, long holdMs) {
+// Reads until it is killed, again a millisecond after each read or refusal;
+// with fopen when holdMs is 0 or more.
+[[noreturn]] void ReadAgainAndAgain(const char* path, long holdMs) {
     static char buf[1 << 16];
+    std::string text;
     for (long inRow = 0, reads = 0;;) {
-        if (std::FILE* f = std::fopen(path, "rb")) {
+        bool read = false;
+        if (holdMs < 0) {
+            read = FILES.ReadAll(path, text) == CProfileFiles::Read::kOk;
+        } else if (std::FILE* f = std::fopen(path, "rb")) {
             while (std::fread(buf, 1, sizeof buf, f) == sizeof buf) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
             std::fclose(f);
+            read = true;
+        }
+        if (!read) {
+            std::printf("refused %ld\n", ++inRow);
+        } else {
             if (reads++ == 0) std::puts("reading");
             inRow = 0;
-        } else {
-            std::printf("refused %ld\n", ++inRow);
         }
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -57,7 +67,8 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    if (argc > 3 && std::strcmp(argv[2], "holds") == 0) HoldAfterReads(argv[1], std::atol(argv[3]));
+    if (argc > 3 && std::strcmp(argv[2], "holds") == 0) ReadAgainAndAgain(argv[1], std::atol(argv[3]));
+    if (argc > 2 && std::strcmp(argv[2], "shares") == 0) ReadAgainAndAgain(argv[1], -1);
     const long count = argc > 2 ? std::atol(argv[2]) : -1;
     FILES.RemoveLeftovers(argv[1]);
     (void)ReadProfileString("PEEPKIN", "POS", "", argv[1], FILES);

@@ -268,14 +268,20 @@ case_readers() {  # case_readers linux|wine
 # file while it is open) that keeps it open HOLD_MS after each read and tries
 # again a millisecond after each read or refusal: every save still goes
 # through, and the reader is refused only in the instant of a save's rename,
-# never for the time a save waits for it (a few refusals in a row at most).
-case_wine_holding_reader() {  # case_wine_holding_reader HOLD_MS small|big SAVES
+# never shut out for long. Saves one after the other can fall in with the
+# reader's rhythm and refuse it a few times in a row, each time for the instant
+# of one rename; 25 in a row would be a reader kept out for 25 ms or more. A
+# reader that shares deletion, as the engine's own does (a copy starting in
+# another session), is never refused. HOLD_MS "shares" is that reader.
+case_wine_holding_reader() {  # case_wine_holding_reader HOLD_MS|shares small|big SAVES
     local hold=$1 size=$2 saves=$3 problems= status refused in_row pid t
     local dir=$work/wine/holds-$hold-$size log=$work/wine/holds-$hold-$size.log
     put_settings "$dir/peepkin.ini" "$size"
     : >"$log"
     local file="Z:${dir//\//\\}\\peepkin.ini"
-    wine "$work/wine/saver.exe" "$file" holds "$hold" >"$log" 2>/dev/null &
+    local mode=(holds "$hold") name="a reader holding it $hold ms after each read" most=24
+    [ "$hold" = shares ] && mode=(shares) name="the engine's reader" most=0
+    wine "$work/wine/saver.exe" "$file" "${mode[@]}" >"$log" 2>/dev/null &
     local reader=$!
     for ((t = 0; t < 300; ++t)); do
         grep -q '^reading' "$log" && break
@@ -292,9 +298,9 @@ case_wine_holding_reader() {  # case_wine_holding_reader HOLD_MS small|big SAVES
     wait "$reader" 2>/dev/null
     refused=$(grep -c '^refused' "$log")
     in_row=$(awk '$1 == "refused" && $2 > n { n = $2 } END { print n + 0 }' "$log")
-    [ "$in_row" -le 10 ] || problems+=" the reader was refused $in_row times in a row"
+    [ "$in_row" -le "$most" ] || problems+=" the reader was refused $in_row times in a row"
     problems+=$(settings_problems "$dir/peepkin.ini" "$size")$(stray_files "$dir")
-    check "$saves saves of the $size file under Wine beside a reader holding it ${hold} ms after each read ($refused reads refused, at most $in_row in a row)" "$problems"
+    check "$saves saves of the $size file under Wine beside $name ($refused reads refused, at most $in_row in a row)" "$problems"
 }
 
 # A read-only folder (immutable, so that root is refused too) on a full disk,
@@ -594,6 +600,7 @@ if [ -n "$win_build" ]; then
     case_wine_holding_reader 5 small 150
     case_wine_holding_reader 30 small 40
     case_wine_holding_reader 5 big 10
+    case_wine_holding_reader shares small 150
     case_wine_full_disk_in_place
 fi
 for sig in TERM HUP INT; do case_signal $sig; done
