@@ -267,20 +267,20 @@ case_readers() {  # case_readers linux|wine
 # A reader as other programs read the file (fopen, which lets nobody replace the
 # file while it is open) that keeps it open HOLD_MS after each read and tries
 # again a millisecond after each read or refusal: every save still goes
-# through, and the reader is refused only in the instant of a save's rename,
-# never shut out for long. Saves one after the other can fall in with the
-# reader's rhythm and refuse it a few times in a row, each time for the instant
-# of one rename; 25 in a row would be a reader kept out for 25 ms or more. A
-# reader that shares deletion, as the engine's own does (a copy starting in
-# another session), is never refused. HOLD_MS "shares" is that reader.
+# through, and the reader is refused only while a save replaces the file (in
+# the instant of its rename), never between saves. The saves come 5 ms apart,
+# as the program's come with time between them, and the saver tells when each
+# replacement began and ended. A reader that shares deletion, as the engine's
+# own does (a copy starting in another session), is never refused; HOLD_MS
+# "shares" is that reader.
 case_wine_holding_reader() {  # case_wine_holding_reader HOLD_MS|shares small|big SAVES
-    local hold=$1 size=$2 saves=$3 problems= status refused in_row pid t
+    local hold=$1 size=$2 saves=$3 problems= status refused in_row outside pid t
     local dir=$work/wine/holds-$hold-$size log=$work/wine/holds-$hold-$size.log
     put_settings "$dir/peepkin.ini" "$size"
     : >"$log"
     local file="Z:${dir//\//\\}\\peepkin.ini"
-    local mode=(holds "$hold") name="a reader holding it $hold ms after each read" most=24
-    [ "$hold" = shares ] && mode=(shares) name="the engine's reader" most=0
+    local mode=(holds "$hold") name="a reader holding it $hold ms after each read" shares=
+    [ "$hold" = shares ] && mode=(shares) name="the engine's reader" shares=1
     wine "$work/wine/saver.exe" "$file" "${mode[@]}" >"$log" 2>/dev/null &
     local reader=$!
     for ((t = 0; t < 300; ++t)); do
@@ -288,7 +288,7 @@ case_wine_holding_reader() {  # case_wine_holding_reader HOLD_MS|shares small|bi
         sleep 0.1
     done
     if grep -q '^reading' "$log"; then
-        wine "$work/wine/saver.exe" "$file" "$saves" >/dev/null 2>&1
+        wine "$work/wine/saver.exe" "$file" "$saves" 5 >"$log.saves" 2>/dev/null
         status=$?
         [ "$status" = 0 ] || problems+=" a save failed (status $status)"
     else
@@ -298,7 +298,11 @@ case_wine_holding_reader() {  # case_wine_holding_reader HOLD_MS|shares small|bi
     wait "$reader" 2>/dev/null
     refused=$(grep -c '^refused' "$log")
     in_row=$(awk '$1 == "refused" && $2 > n { n = $2 } END { print n + 0 }' "$log")
-    [ "$in_row" -le "$most" ] || problems+=" the reader was refused $in_row times in a row"
+    outside=$(awk 'FNR == NR { if ($1 == "replaced") { n++; from[n] = $2; to[n] = $3 } next }
+        $1 == "refused" { hit = 0; for (i = 1; i <= n && !hit; ++i) hit = from[i] <= $4 && $3 <= to[i]; if (!hit) ++out }
+        END { print out + 0 }' "$log.saves" "$log")
+    [ "$outside" = 0 ] || problems+=" $outside reads refused while no save replaced the file"
+    [ -n "$shares" ] && [ "$refused" != 0 ] && problems+=" $refused reads refused, $in_row in a row"
     problems+=$(settings_problems "$dir/peepkin.ini" "$size")$(stray_files "$dir")
     check "$saves saves of the $size file under Wine beside $name ($refused reads refused, at most $in_row in a row)" "$problems"
 }
@@ -599,7 +603,7 @@ if [ -n "$win_build" ]; then
     case_readers wine
     case_wine_holding_reader 5 small 150
     case_wine_holding_reader 30 small 40
-    case_wine_holding_reader 5 big 10
+    case_wine_holding_reader 5 big 30
     case_wine_holding_reader shares small 150
     case_wine_full_disk_in_place
 fi
