@@ -263,6 +263,94 @@ case_readers() {  # case_readers linux|wine
     check "$saves saves while readers read the file, $1 engine" "$problems"
 }
 
+# --- The Windows build's saves under Wine --------------------------------------------
+
+# A reader as other programs read the file (fopen, which lets nobody replace the
+# file while it is open) that keeps it open HOLD_MS after each read and tries
+# again a millisecond after each read or refusal: every save still goes
+# through, and the reader is refused only while a save replaces the file (in
+# the instant of its rename), never between saves. The saves come 5 ms apart,
+# as the program's come with time between them, and the saver tells when each
+# replacement began and ended. A reader that shares deletion, as the engine's
+# own does (a copy starting in another session), is never refused; HOLD_MS
+# "shares" is that reader.
+case_wine_holding_reader() {  # case_wine_holding_reader HOLD_MS|shares small|big SAVES
+    local hold=$1 size=$2 saves=$3 problems= status refused in_row outside pid t
+    local dir=$work/wine/holds-$hold-$size log=$work/wine/holds-$hold-$size.log
+    put_settings "$dir/peepkin.ini" "$size"
+    : >"$log"
+    local file="Z:${dir//\//\\}\\peepkin.ini"
+    local mode=(holds "$hold") name="a reader holding it $hold ms after each read" shares=
+    [ "$hold" = shares ] && mode=(shares) name="the engine's reader" shares=1
+    wine "$work/wine/saver.exe" "$file" "${mode[@]}" >"$log" 2>/dev/null &
+    local reader=$!
+    for ((t = 0; t < 300; ++t)); do
+        grep -q '^reading' "$log" && break
+        sleep 0.1
+    done
+    if grep -q '^reading' "$log"; then
+        wine "$work/wine/saver.exe" "$file" "$saves" 5 >"$log.saves" 2>/dev/null
+        status=$?
+        [ "$status" = 0 ] || problems+=" a save failed (status $status)"
+    else
+        problems+=" the reader never read the file: $(head -c 200 "$log")"
+    fi
+    for pid in $(pgrep -f "$work/wine/saver.exe") $reader; do kill -9 "$pid" 2>/dev/null; done
+    wait "$reader" 2>/dev/null
+    refused=$(grep -c '^refused' "$log")
+    in_row=$(awk '$1 == "refused" && $2 > n { n = $2 } END { print n + 0 }' "$log")
+    outside=$(awk 'FNR == NR { if ($1 == "replaced") { n++; from[n] = $2; to[n] = $3 } next }
+        $1 == "refused" { hit = 0; for (i = 1; i <= n && !hit; ++i) hit = from[i] <= $4 && $3 <= to[i]; if (!hit) ++out }
+        END { print out + 0 }' "$log.saves" "$log")
+    [ "$outside" = 0 ] || problems+=" $outside reads refused while no save replaced the file"
+    [ -n "$shares" ] && [ "$refused" != 0 ] && problems+=" $refused reads refused, $in_row in a row"
+    problems+=$(settings_problems "$dir/peepkin.ini" "$size")$(stray_files "$dir")
+    check "$saves saves of the $size file under Wine beside $name ($refused reads refused, at most $in_row in a row)" "$problems"
+}
+
+# A read-only folder (immutable, so that root is refused too) on a full disk,
+# holding a writable file of exactly one 4 KiB block that ends in another
+# program's key: the save in place that makes it one byte longer fails and
+# leaves every byte as it was; with room again it goes through.
+case_wine_full_disk_in_place() {
+    local mnt=$work/wine/full problems= status
+    local dir=$mnt/peepkin
+    mkdir -p "$mnt"
+    if ! mount -t tmpfs -o size=256k,mode=0755 tmpfs "$mnt" 2>/dev/null; then
+        check "full disk under Wine" " cannot mount a small tmpfs here (not root, or a container refusing mounts)"
+        return
+    fi
+    mounts+=("$mnt")
+    mkdir "$dir"
+    # The saver's first position, "0 0" and its line feed, is one byte longer
+    # than the one in the file.
+    local head=$'[PEEPKIN]\r\nGOACTIVE=0\r\nPOS=0 0\r\nCALLBY=App\r\n'
+    local fill=$((4096 - ${#head} - 28))
+    { printf '[Other]\r\nK=V\r\n;'; printf "%${fill}s" '' | tr ' ' x; printf '\r\n[More]\r\nX=1'; } >"$work/block.rest"
+    { printf '%s' "$head"; cat "$work/block.rest"; } >"$dir/peepkin.ini"
+    cp "$dir/peepkin.ini" "$work/block.before"
+    dd if=/dev/zero of="$mnt/filler" bs=4k 2>/dev/null
+    if ! chattr +i "$dir" 2>/dev/null; then
+        check "full disk under Wine" " cannot make a folder immutable here (chattr +i)"
+        return
+    fi
+    local file="Z:${dir//\//\\}\\peepkin.ini"
+    [ "$(stat -c %s "$dir/peepkin.ini")" = 4096 ] || problems+=" the file is $(stat -c %s "$dir/peepkin.ini") bytes, not 4096"
+    wine "$work/wine/saver.exe" "$file" 1 >/dev/null 2>&1
+    status=$?
+    [ "$status" = 1 ] || problems+=" the save on the full disk did not fail (status $status)"
+    cmp -s "$dir/peepkin.ini" "$work/block.before" ||
+        problems+=" the file changed on the full disk ($(stat -c %s "$dir/peepkin.ini") bytes, ends in '$(tail -c 6 "$dir/peepkin.ini" | tr '\r\n' '  ')')"
+    problems+=$(temporary_left "$dir")
+    rm -f "$mnt/filler"
+    wine "$work/wine/saver.exe" "$file" 1 >/dev/null 2>&1
+    status=$?
+    [ "$status" = 0 ] || problems+=" the save with room again failed (status $status)"
+    problems+=$(settings_problems "$dir/peepkin.ini" block)$(stray_files "$dir")
+    chattr -i "$dir"
+    check "full disk, read-only folder, a 4 KiB file one byte longer, under Wine: the save fails, the file stays; with room it is saved in place" "$problems"
+}
+
 # --- Signals, limits and read-only places ------------------------------------------
 
 # The position the eyes were started at is saved with "Wnd", status 0, and the
@@ -696,6 +784,11 @@ if [ -n "$win_build" ]; then
     case_kill_wine small
     case_kill_wine big
     case_readers wine
+    case_wine_holding_reader 5 small 150
+    case_wine_holding_reader 30 small 40
+    case_wine_holding_reader 5 big 30
+    case_wine_holding_reader shares small 150
+    case_wine_full_disk_in_place
 fi
 for sig in TERM HUP INT; do case_signal $sig; done
 for sig in PIPE XFSZ; do case_ignored_signal $sig; done
