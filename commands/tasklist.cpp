@@ -7,22 +7,21 @@
 
 namespace {
 
-constexpr const char* kTaskListClass = "MSTaskSwWClass";
 // A task list that does not answer its close request must not hold up the quit.
 constexpr uint32_t kCloseTimeoutMs = 1000;
 
 }  // namespace
 
 void ShowTaskListWindow() {
-    const HWND taskList = FindWindow(kTaskListClass, nullptr);
+    const HWND taskList = FindShellWindow(ShellWindow::TaskList);
     if (taskList == nullptr) {
-        if (!Desktop().ShellOpen("taskman.exe")) AfxMessageBox("Can't \"Taskman.exe\" execute", MB_OK, 0);
+        if (!StartTaskList()) AfxMessageBox("Can't \"Taskman.exe\" execute", MB_OK, 0);
         return;
     }
     const CPoint cursor = GetCursorPos();
     CWindowPlacement placement;
     GetWindowPlacement(taskList, &placement);
-    placement.length = 44;
+    placement.length = kWindowPlacementLength;
     placement.rcNormalPosition = TaskListRect(cursor, MonitorOfPoint(cursor, GetMonitors()));
     SetWindowPlacement(taskList, &placement);
     ::ShowWindow(taskList, SW_SHOWNORMAL);
@@ -30,6 +29,6 @@ void ShowTaskListWindow() {
 }
 
 void CloseTaskList() {
-    if (const HWND taskList = FindWindow(kTaskListClass, nullptr))
+    if (const HWND taskList = FindShellWindow(ShellWindow::TaskList))
         SendMessageTimeout(taskList, WM_CLOSE, 0, 0, kCloseTimeoutMs, nullptr);
 }

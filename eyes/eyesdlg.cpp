@@ -104,8 +104,8 @@ CEyesDlg::CEyesDlg(CWnd* pParent, CEyesProcess& process)
     // The topics start with the cursor straight ahead, nothing moving, no perch
     // and no drag.
     // Looked up once: the eyes keep naming these windows for their whole run.
-    m_pProgmanWnd = FindWindow("Progman", "Program Manager");
-    m_pTrayWnd = FindWindow("Shell_TrayWnd", nullptr);
+    m_pProgmanWnd = FindShellWindow(ShellWindow::Desktop);
+    m_pTrayWnd = FindShellWindow(ShellWindow::Taskbar);
 }
 
 CEyesState CEyesDlg::State() const {

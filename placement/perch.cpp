@@ -25,9 +25,9 @@ bool CEyesPlacement::PerchOnActiveWindow(const CShellWindows& shell) {
         return false;
     }
     if (GetWindowExStyle(m_pForeWnd) & WS_EX_TOOLWINDOW) return false;
-    if (m_pForeWnd == FindWindow("Tray Volume", "Volume Control")) return false;
+    if (m_pForeWnd == FindShellWindow(ShellWindow::VolumeTray)) return false;
     if (::GetWindowText(m_pForeWnd).empty()) return false;
-    if (m_pForeWnd == FindWindow("MSTaskSwWClass", nullptr)) return false;
+    if (m_pForeWnd == FindShellWindow(ShellWindow::TaskList)) return false;
 
     const CRect r = ::GetWindowRect(m_pForeWnd);
     if (r.right == r.left || r.bottom == r.top) return false;

@@ -102,6 +102,17 @@ HWND CWin32Desktop::CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) {
         // The template's own resource: style, size, caption, font and texts.
         hwnd =
             CreateDialogParamW(instance, MAKEINTRESOURCEW(spec.dialog->id), spec.owner, DialogManagerProc, 0);
+        // The dialog class has no icon of its own: the program's (icon 1 of
+        // peepkin.rc) stands for the box wherever the system shows a window's.
+        if (hwnd != nullptr) {
+            for (const auto& [kind, metric] :
+                 {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+                const int size = GetSystemMetrics(metric);
+                if (HANDLE icon =
+                        LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_SHARED))
+                    ::SendMessageW(hwnd, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+            }
+        }
     } else {
         const CRect r = Win32Scale().RectToDevice(spec.rect);
         hwnd = CreateWindowExW(spec.exStyle, className.c_str(), WideFromUtf8(spec.title).c_str(), spec.style,
@@ -154,21 +165,11 @@ void CWin32Desktop::SetWindowShape(HWND hwnd, const CPixelMask& mask) {
     HRGN shape = CreateRectRgn(0, 0, 0, 0);
     if (shape == nullptr) return;
     const CDisplayScale& scale = Win32Scale();
-    const CRect& b = mask.Bounds();
-    for (int32_t y = b.top; y < b.bottom; ++y) {
-        int32_t x = b.left;
-        while (x < b.right) {
-            if (!mask.Contains(x, y)) {
-                ++x;
-                continue;
-            }
-            const int32_t start = x;
-            while (x < b.right && mask.Contains(x, y)) ++x;
-            const CRect run = scale.RectToDevice({start, y, x, y + 1});
-            if (HRGN r = CreateRectRgn(run.left, run.top, run.right, run.bottom)) {
-                CombineRgn(shape, shape, r, RGN_OR);
-                DeleteObject(r);
-            }
+    for (const CRect& run : mask.Runs()) {
+        const CRect r = scale.RectToDevice(run);
+        if (HRGN part = CreateRectRgn(r.left, r.top, r.right, r.bottom)) {
+            CombineRgn(shape, shape, part, RGN_OR);
+            DeleteObject(part);
         }
     }
     // The window owns the region from here on.

@@ -14,6 +14,7 @@
 #include "platform/framework/messages.h"
 #include "platform/framework/wnd.h"
 #include "platform/x11/flownwindow.h"
+#include "platform/x11/singlecopy.h"
 #include "platform/x11/x11desktop.h"
 
 namespace {
@@ -22,20 +23,16 @@ constexpr int kDialogFontPixels = 12;  // the template's 9 points at 96 dots per
 constexpr const char* kWindowClass = "peepkin";
 constexpr const char* kDialogClass = "#32770";
 
+// How long after another client unmapped one of our windows it is mapped
+// again: the window manager has set WM_STATE by then if it was its doing.
+constexpr double kMapAgainSeconds = 0.25;
+
 // _MOTIF_WM_HINTS: which fields count, the functions and the decorations.
 constexpr long kMwmHintsFunctions = 1, kMwmHintsDecorations = 2;
 constexpr long kMwmFuncMove = 4;
 constexpr long kMwmDecorBorder = 2, kMwmDecorTitle = 8;
 
-// Dialog units to pixels, from the dialog font's average character width and height.
-struct CDialogUnits {
-    int32_t baseX = 6;
-    int32_t baseY = 12;
-
-    int32_t X(int32_t dlu) const { return static_cast<int32_t>((int64_t{dlu} * baseX + 2) / 4); }
-    int32_t Y(int32_t dlu) const { return static_cast<int32_t>((int64_t{dlu} * baseY + 4) / 8); }
-};
-
+// Dialog units to pixels with the dialog font's average character width and height.
 CDialogUnits DialogUnits() {
     static const CDialogUnits units = [] {
         CDialogUnits u;
@@ -73,11 +70,7 @@ HWND CX11Desktop::CreateNativeWindow(const CWindowSpec& spec) {
     COwnWindow& w = *owned;
     const HWND h = reinterpret_cast<HWND>(owned.get());
     w.hwnd = h;
-    w.className = spec.className;
-    w.title = spec.title;
-    w.style = spec.style;
-    w.exStyle = spec.exStyle;
-    w.owner = spec.owner;
+    static_cast<CWindowRecord&>(w) = CWindowRecord(spec);
 
     if (spec.style & WS_CAPTION)
         w.kind = COwnWindow::Kind::Captioned;
@@ -177,9 +170,8 @@ CFrameExtents CX11Desktop::ExtentsOf(const COwnWindow& w) const {
     if (w.kind != COwnWindow::Kind::Captioned) return {};
     if (w.fl && w.fl->shown()) {
         const auto v = m_props.Longs(fl_xid(w.fl.get()), m_atoms.netFrameExtents, XA_CARDINAL);
-        if (v.size() >= 4)
-            return ExtentsToUnits({static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]),
-                                   static_cast<int32_t>(v[2]), static_cast<int32_t>(v[3])});
+        const auto side = [&](size_t i) { return static_cast<int64_t>(static_cast<uint32_t>(v[i])); };
+        if (v.size() >= 4) return ExtentsToUnits(PlausibleExtents(side(0), side(1), side(2), side(3)));
     }
     return ExtentsToUnits(DecorationEstimate());
 }
@@ -273,21 +265,79 @@ void CX11Desktop::Show(COwnWindow& w, bool bActivate) {
         if (xid != 0) DescribeToManager(w, xid);
         XUngrabServer(m_dpy);
     }
-    if (!created && xid != 0) {
-        // No taskbar button for an owned or tool window, as on Windows.
-        if (Own(w.owner) != nullptr || (w.exStyle & WS_EX_TOOLWINDOW))
-            m_props.ChangeState(xid, true, m_atoms.netWmStateSkipTaskbar, m_atoms.netWmStateSkipPager);
-        ApplyShape(w);
-        if (w.bTopMost) ApplyTopMost(w);
-        // A window owned by a topmost one stays above it, as on the program's home platform.
-        if (const COwnWindow* owner = Own(w.owner); owner != nullptr && owner->bTopMost)
-            m_props.ChangeState(xid, true, m_atoms.netWmStateAbove);
-        w.fl->HoldPlaceWhenMapped();
-    }
+    if (!created && xid != 0) DescribeMapped(w, xid);
     w.bVisible = true;
     Queue().InvalidateWindow(w.hwnd);
     if (bActivate && xid != 0) m_props.Activate(xid);
     XFlush(m_dpy);
+}
+
+// What the window manager is told of a window it has just taken on, and what
+// it forgets of a window that is withdrawn.
+void CX11Desktop::DescribeMapped(COwnWindow& w, Window xid) {
+    // No taskbar button for an owned or tool window, as on Windows.
+    if (Own(w.owner) != nullptr || (w.exStyle & WS_EX_TOOLWINDOW))
+        m_props.ChangeState(xid, true, m_atoms.netWmStateSkipTaskbar, m_atoms.netWmStateSkipPager);
+    ApplyShape(w);
+    if (w.bTopMost) ApplyTopMost(w);
+    // A window owned by a topmost one stays above it, as on the program's home platform.
+    if (const COwnWindow* owner = Own(w.owner); owner != nullptr && owner->bTopMost)
+        m_props.ChangeState(xid, true, m_atoms.netWmStateAbove);
+    w.fl->HoldPlaceWhenMapped();
+}
+
+// Other clients' doings to our windows and to the lock. A window destroyed
+// ends as a close of it does, through the program's own close, which saves: the
+// toolkit would make a new X window in its place, and trips over its own
+// drawing state on the way (a write through a null pointer). A window unmapped
+// while the program shows it is mapped again a moment later, unless the window
+// manager's WM_STATE says iconic (minimised, or on another desktop): the
+// program never unmaps a window it keeps (it hides by destroying), so only
+// another client can have.
+bool CX11Desktop::OnOwnWindowNotice(const XEvent& ev) {
+    if (!KeepDisplayLock(ev)) {
+        // Another client holds the lock of the running copy: this copy ends, as
+        // a close of its eyes does, rather than run as a second one.
+        for (const auto& [h, w] : m_windows)
+            if (w->kind == COwnWindow::Kind::Popup && w->bVisible) OnCloseRequest(h);
+        return false;
+    }
+    if (ev.type == DestroyNotify && ev.xdestroywindow.event == ev.xdestroywindow.window) {
+        Fl_Window* fl = fl_find(ev.xdestroywindow.window);
+        if (fl == nullptr) return false;
+        for (const auto& [h, w] : m_windows) {
+            if (w->fl.get() == fl) {
+                OnCloseRequest(h);
+                return true;
+            }
+        }
+        fl->do_callback();  // the toolkit's own menu or box: closed
+        return true;
+    }
+    if (ev.type == UnmapNotify && ev.xunmap.event == ev.xunmap.window) {
+        for (const auto& [h, w] : m_windows) {
+            if (w->bVisible && w->fl && w->fl->shown() && fl_xid(w->fl.get()) == ev.xunmap.window) {
+                Fl::remove_timeout(MapAgain, h);
+                Fl::add_timeout(kMapAgainSeconds, MapAgain, h);
+            }
+        }
+    }
+    return false;
+}
+
+void CX11Desktop::MapAgain(void* data) {
+    CX11Desktop* self = TheX11Desktop();
+    COwnWindow* w = self != nullptr ? self->Own(static_cast<HWND>(data)) : nullptr;
+    if (w == nullptr || !w->bVisible || !w->fl || !w->fl->shown()) return;
+    const Window xid = fl_xid(w->fl.get());
+    XWindowAttributes attrs;
+    if (XGetWindowAttributes(self->m_dpy, xid, &attrs) == 0 || attrs.map_state != IsUnmapped) return;
+    const auto state = self->m_props.Longs(xid, self->m_atoms.wmState, self->m_atoms.wmState);
+    if (!state.empty() && state[0] == IconicState) return;
+    w->fl->show();  // maps the window again, on top
+    self->DescribeMapped(*w, xid);
+    self->Queue().InvalidateWindow(w->hwnd);
+    XFlush(self->m_dpy);
 }
 
 void CX11Desktop::Hide(COwnWindow& w) {
@@ -302,22 +352,15 @@ void CX11Desktop::ApplyShape(COwnWindow& w) {
     const CSize size = m_scale.SizeToDevice({w.rcClient.Width(), w.rcClient.Height()});
     const int32_t width = size.cx, height = size.cy;
     if (width <= 0 || height <= 0) return;
-    // The shape as runs of pixels, row by row, each pixel of the mask a block of
-    // the screen's. A bitmap would serve as well, but
-    // the first pixmap a client makes has the cursor library (which watches every
-    // new bitmap) ask the server about its picture formats: milliseconds at start.
+    // The shape as runs of pixels, each pixel of the mask a block of the screen's.
+    // A bitmap would serve as well, but the first pixmap a client makes has the
+    // cursor library (which watches every new bitmap) ask the server about its
+    // picture formats: milliseconds at start.
     std::vector<XRectangle> runs;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width;) {
-            if (!w.shape.Contains(m_scale.ToUnits(x), m_scale.ToUnits(y))) {
-                ++x;
-                continue;
-            }
-            const int32_t start = x;
-            while (x < width && w.shape.Contains(m_scale.ToUnits(x), m_scale.ToUnits(y))) ++x;
-            runs.push_back({static_cast<short>(start), static_cast<short>(y),
-                            static_cast<unsigned short>(x - start), 1});
-        }
+    for (const CRect& run : w.shape.Clipped(w.rcClient.Width(), w.rcClient.Height()).Runs()) {
+        const CRect d = m_scale.RectToDevice(run);
+        runs.push_back({static_cast<short>(d.left), static_cast<short>(d.top),
+                        static_cast<unsigned short>(d.Width()), static_cast<unsigned short>(d.Height())});
     }
     for (int kind : {ShapeBounding, ShapeInput})
         XShapeCombineRectangles(m_dpy, xid, kind, 0, 0, runs.data(), static_cast<int>(runs.size()), ShapeSet,
@@ -341,12 +384,12 @@ void CX11Desktop::SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, in
         client.right = client.left + std::max<int32_t>(1, cx - e.left - e.right);
         client.bottom = client.top + std::max<int32_t>(1, cy - e.top - e.bottom);
     }
-    bool moved = false;
+    const CPoint before = client.TopLeft();
     if (!(flags & SWP_NOMOVE)) {
         const int32_t nx = x + e.left, ny = y + e.top;
-        moved = nx != client.left || ny != client.top;
         client = {nx, ny, nx + client.Width(), ny + client.Height()};
     }
+    const bool moved = client.TopLeft() != before;
     const bool resized = client.Width() != w->rcClient.Width() || client.Height() != w->rcClient.Height();
     w->rcClient = client;
     if (w->fl && (moved || resized)) w->fl->Place(m_scale.RectToDevice(client));
@@ -364,9 +407,7 @@ void CX11Desktop::SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, in
         }
     }
     if (flags & SWP_SHOWWINDOW) Show(*w, !(flags & SWP_NOACTIVATE));
-    if (!moved) return;
-    if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd))
-        wnd->WindowProc(WM_MOVE, 0, MakePointParam(client.left, client.top));
+    ReportMove(hwnd, before, client.TopLeft());
 }
 
 void CX11Desktop::OnMovedByWindowManager(HWND hwnd, CPoint device) {

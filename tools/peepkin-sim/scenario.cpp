@@ -16,6 +16,7 @@
 
 #include "app/eyesapp.h"
 #include "eyes/eyesdlg.h"
+#include "platform/framework/menurows.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/scale.h"
 #include "platform/posix/profilefiles.h"
@@ -244,23 +245,12 @@ const CMenuItem* FindMenuItem(const std::vector<CMenuItem>& items, const std::st
 
 // --- Menu rows: one line a row, two spaces deeper for each sub-menu ------------------
 
-std::string QuotedText(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string MenuRow(int depth, const std::string& kind, const std::string& text, bool bChecked,
                     bool bGrayed) {
-    std::string row(static_cast<size_t>(depth) * 2, ' ');
-    row += kind;
-    if (kind != "separator") row += " " + QuotedText(text);
-    if (bChecked) row += " checked";
-    if (bGrayed) row += " grayed";
-    return row + "\n";
+    const CMenuRow::Kind k = kind == "separator" ? CMenuRow::Kind::Separator
+                             : kind == "popup"   ? CMenuRow::Kind::Popup
+                                                 : CMenuRow::Kind::Item;
+    return MenuRowLine({depth, k, text, bChecked, bGrayed});
 }
 
 void AddMenuRows(const std::vector<CMenuItem>& items, int depth, std::string& out) {
