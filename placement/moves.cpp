@@ -21,6 +21,22 @@ CPerchStep PerchStep(const CPerchState& s, HWND fore, const CRect& r) {
     return {{fore, r}, fore != perch};
 }
 
+CPerchOutcome PerchDecision(const CPerchState& s, HWND fore, const CShellWindows& shell,
+                            IForegroundFacts& facts) {
+    const CPerchOutcome none{s, false, {}};
+    if (fore == nullptr || facts.Owned() || !facts.Visible()) return none;
+    if (fore == shell.m_pProgmanWnd || fore == shell.m_pTrayWnd) return none;
+    // The program's own main window is the perch as it stands, before the test
+    // for tool windows, and without a move.
+    if (facts.OwnMainWindow()) return {{fore, s.m_rcPerch}, false, {}};
+    if (facts.ToolWindow() || facts.VolumeTray() || facts.Untitled() || facts.TaskList()) return none;
+    const CRect r = facts.Rect();
+    if (r.right == r.left || r.bottom == r.top) return none;
+    if (!facts.NearAMonitor(r.TopLeft())) return none;
+    const CPerchStep step = PerchStep(s, fore, r);
+    return {step.next, step.seat, r};
+}
+
 CPoint SeatOnCaption(const CRect& r, int32_t cyFrame, int32_t cyCaption) {
     // Integer division truncates toward zero, as the placement always has.
     const int64_t x = r.left + (int64_t{r.right} - r.left - kEyesWidth) / 2;

@@ -12,35 +12,43 @@ namespace {
 constexpr int32_t kSlackX = 400;
 constexpr int32_t kSlackY = 50;
 
+// The foreground window's facts, read from the desktop as the perch asks.
+class CForegroundFacts final : public IForegroundFacts {
+public:
+    explicit CForegroundFacts(HWND wnd) : m_wnd(wnd) {}
+
+    bool Owned() override { return GetWindow(m_wnd, GW_OWNER) != nullptr; }
+    bool Visible() override { return IsWindowVisible(m_wnd) != 0; }
+    bool OwnMainWindow() override {
+        CWnd* main = AfxGetApp()->GetMainWnd();
+        return main != nullptr && main->m_hWnd == m_wnd;
+    }
+    bool ToolWindow() override { return (GetWindowExStyle(m_wnd) & WS_EX_TOOLWINDOW) != 0; }
+    bool VolumeTray() override { return m_wnd == FindShellWindow(ShellWindow::VolumeTray); }
+    bool Untitled() override { return ::GetWindowText(m_wnd).empty(); }
+    bool TaskList() override { return m_wnd == FindShellWindow(ShellWindow::TaskList); }
+    CRect Rect() override { return ::GetWindowRect(m_wnd); }
+    bool NearAMonitor(CPoint corner) override {
+        return ::NearAMonitor(corner, kSlackX, kSlackY, GetMonitors());
+    }
+
+private:
+    HWND m_wnd;
+};
+
 }  // namespace
 
 bool CEyesPlacement::PerchOnActiveWindow(const CShellWindows& shell) {
     m_pForeWnd = GetForegroundWindow();
-    if (m_pForeWnd == nullptr) return false;
-    if (GetWindow(m_pForeWnd, GW_OWNER) != nullptr) return false;
-    if (!IsWindowVisible(m_pForeWnd)) return false;
-    if (m_pForeWnd == shell.m_pProgmanWnd || m_pForeWnd == shell.m_pTrayWnd) return false;
-    if (CWnd* main = AfxGetApp()->GetMainWnd(); main != nullptr && main->m_hWnd == m_pForeWnd) {
-        m_pPerchWnd = m_pForeWnd;
-        return false;
-    }
-    if (GetWindowExStyle(m_pForeWnd) & WS_EX_TOOLWINDOW) return false;
-    if (m_pForeWnd == FindShellWindow(ShellWindow::VolumeTray)) return false;
-    if (::GetWindowText(m_pForeWnd).empty()) return false;
-    if (m_pForeWnd == FindShellWindow(ShellWindow::TaskList)) return false;
-
-    const CRect r = ::GetWindowRect(m_pForeWnd);
-    if (r.right == r.left || r.bottom == r.top) return false;
-    if (!NearAMonitor(r.TopLeft(), kSlackX, kSlackY, GetMonitors())) return false;
-
-    const CPerchStep step = PerchStep({m_pPerchWnd, m_rcPerch}, m_pForeWnd, r);
-    if (step.seat) {
+    CForegroundFacts facts(m_pForeWnd);
+    const CPerchOutcome perch = PerchDecision({m_pPerchWnd, m_rcPerch}, m_pForeWnd, shell, facts);
+    if (perch.seat) {
         const CCaptionMetrics metrics = GetCaptionMetrics(m_pForeWnd);
-        m_window.MoveEyesTo(SeatOnCaption(r, metrics.cyFrame, metrics.cyCaption));
+        m_window.MoveEyesTo(SeatOnCaption(perch.rect, metrics.cyFrame, metrics.cyCaption));
     }
-    m_pPerchWnd = step.next.m_pPerchWnd;
-    m_rcPerch = step.next.m_rcPerch;
-    return step.seat;
+    m_pPerchWnd = perch.next.m_pPerchWnd;
+    m_rcPerch = perch.next.m_rcPerch;
+    return perch.seat;
 }
 
 void CEyesPlacement::ToggleGoActive() {

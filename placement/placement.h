@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "placement/moves.h"
 #include "platform/framework/types.h"
 
 // The window operations placement needs on the eyes window.
@@ -20,12 +21,6 @@ public:
 
 protected:
     ~IPlacedWindow() = default;
-};
-
-// The shell's windows found when the eyes start, which are never a perch.
-struct CShellWindows {
-    HWND m_pTrayWnd = nullptr;
-    HWND m_pProgmanWnd = nullptr;
 };
 
 class CEyesPlacement {

@@ -1,6 +1,8 @@
 // Sitting on the active window: what the scenarios cannot reach from the menu.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/eyesapp.h"
 #include "placement/moves.h"
 #include "platform/posix/profilefiles.h"
@@ -61,6 +63,99 @@ TEST(Perch, OwnMainWindowIsTakenAsThePerchWithoutAMove) {
         EXPECT_EQ(d.State().m_ptLastScreen.x, world.Cursor().x + 1);  // the jump's forced movement
         main.DestroyWindow();
     });
+}
+
+// The foreground window's answers, and the questions asked, in order.
+class FakeForeground final : public IForegroundFacts {
+public:
+    bool owned = false, visible = true, ownMain = false, tool = false, volume = false, untitled = false,
+         taskList = false, near = true;
+    CRect rect{100, 50, 500, 350};
+    std::string asked;
+
+    bool Owned() override { return Ask("owner ", owned); }
+    bool Visible() override { return Ask("visible ", visible); }
+    bool OwnMainWindow() override { return Ask("main ", ownMain); }
+    bool ToolWindow() override { return Ask("tool ", tool); }
+    bool VolumeTray() override { return Ask("volume ", volume); }
+    bool Untitled() override { return Ask("title ", untitled); }
+    bool TaskList() override { return Ask("tasklist ", taskList); }
+    CRect Rect() override {
+        asked += "rect ";
+        return rect;
+    }
+    bool NearAMonitor(CPoint corner) override {
+        asked += "near(" + std::to_string(corner.x) + "," + std::to_string(corner.y) + ") ";
+        return near;
+    }
+
+private:
+    bool Ask(const char* what, bool answer) {
+        asked += what;
+        return answer;
+    }
+};
+
+// Every test in its order, each asked only while the window is still a
+// candidate; the perch stays as it was unless the window is taken.
+TEST(PerchDecision, AsksInOrderAndStopsAtTheFirstNo) {
+    const HWND fore = reinterpret_cast<HWND>(0x30), tray = reinterpret_cast<HWND>(0x40),
+               progman = reinterpret_cast<HWND>(0x50), other = reinterpret_cast<HWND>(0x60);
+    const CShellWindows shell{tray, progman};
+    const CPerchState before{other, {1, 2, 3, 4}};
+    const std::string all = "owner visible main tool volume title tasklist rect near(100,50) ";
+    struct Case {
+        const char* what;
+        HWND wnd;
+        void (*set)(FakeForeground&);
+        std::string asked;
+        CPerchState next;
+        bool seat;
+    };
+    const Case cases[] = {
+        {"none in front", nullptr, [](FakeForeground&) {}, "", before, false},
+        {"owned", fore, [](FakeForeground& f) { f.owned = true; }, "owner ", before, false},
+        {"hidden", fore, [](FakeForeground& f) { f.visible = false; }, "owner visible ", before, false},
+        {"the taskbar", tray, [](FakeForeground&) {}, "owner visible ", before, false},
+        {"the shell's desktop", progman, [](FakeForeground&) {}, "owner visible ", before, false},
+        // The program's own main window, a tool window too: taken, the rectangle kept.
+        {"our main window",
+         fore,
+         [](FakeForeground& f) { f.ownMain = f.tool = true; },
+         "owner visible main ",
+         {fore, {1, 2, 3, 4}},
+         false},
+        {"a tool window", fore, [](FakeForeground& f) { f.tool = true; }, "owner visible main tool ", before,
+         false},
+        {"the volume control", fore, [](FakeForeground& f) { f.volume = true; },
+         "owner visible main tool volume ", before, false},
+        {"untitled", fore, [](FakeForeground& f) { f.untitled = true; },
+         "owner visible main tool volume title ", before, false},
+        {"the task list", fore, [](FakeForeground& f) { f.taskList = true; },
+         "owner visible main tool volume title tasklist ", before, false},
+        {"no width", fore,
+         [](FakeForeground& f) {
+             f.rect = {100, 50, 100, 350};
+         },
+         "owner visible main tool volume title tasklist rect ", before, false},
+        {"no height", fore,
+         [](FakeForeground& f) {
+             f.rect = {100, 50, 500, 50};
+         },
+         "owner visible main tool volume title tasklist rect ", before, false},
+        {"far from every monitor", fore, [](FakeForeground& f) { f.near = false; }, all, before, false},
+        {"a perch", fore, [](FakeForeground&) {}, all, {fore, {100, 50, 500, 350}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeForeground facts;
+        c.set(facts);
+        const CPerchOutcome out = PerchDecision(before, c.wnd, shell, facts);
+        EXPECT_EQ(facts.asked, c.asked);
+        EXPECT_EQ(out.next, c.next);
+        EXPECT_EQ(out.seat, c.seat);
+        if (c.seat) EXPECT_EQ(out.rect, facts.rect);
+    }
 }
 
 // The seat as values: a tick whose foreground window passed every test. The eyes
