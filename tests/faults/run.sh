@@ -723,13 +723,19 @@ on_screen() {  # on_screen "X Y": the 35x17 eyes wholly on the 1024x768 screen
 eyes_on_screen() { on_screen "$(eyes_at)"; }
 
 # Under a window manager without a panel, the eyes riding a window opened
-# after them: their own pixels, not only their place.
+# after them: their own pixels, not only their place. The eyes come first, as
+# from a session's start that does not wait for the window manager: it takes
+# them on already shown, and must keep them above others all the same.
 case_ride_drawn() {
     local config=$work/ride problems= d
     mkdir -p "$config/peepkin"
     printf '[PEEPKIN]\r\nGOACTIVE=1\r\nPOS=500 300\r\n' >"$config/peepkin/peepkin.ini"
-    start_managed_display d || problems+=" no window manager"
+    start_display d
     DISPLAY=$d start_eyes root "$config" || { check "the eyes riding a window opened after them" " no eyes"; return; }
+    DISPLAY=$d openbox >/dev/null 2>&1 &
+    started+=($!)
+    wait_until 10 sh -c "DISPLAY=$d xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
+        problems+=" no window manager"
     local eyes
     eyes=$(DISPLAY=$d "$probe" find "$eyes_title" 1000)
     DISPLAY=$d xlogo -geometry 300x200+300+200 >/dev/null 2>&1 &
@@ -742,7 +748,7 @@ case_ride_drawn() {
     DISPLAY=$d "$probe" open "$eyes" PinkSnow 3000 >/dev/null 2>&1 || problems+=" the eyes are not drawn there"
     kill "$logo_pid"
     stop_eyes TERM
-    check "the eyes riding a window opened after them, openbox without a panel: drawn" "$problems"
+    check "the eyes riding a window opened after them, openbox without a panel started after the eyes: drawn on top" "$problems"
 }
 eyes_moved_on() { [ "$(DISPLAY=$1 "$probe" geometry "$2" | cut -d' ' -f1-2)" != "500 300" ]; }
 
