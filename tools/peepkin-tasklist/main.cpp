@@ -163,14 +163,14 @@ int OnRootEvent(int) {
     return 0;
 }
 
-// The frame the window manager will put around the list, in the screen's
-// pixels, asked of it with a window that is never shown (resizable, as the
-// list is: openbox gives such a window a grip below); none when there is no
-// window manager or it does not answer within half a second.
 struct CFrame {
     int32_t left = 0, right = 0, top = 0, bottom = 0;  // as _NET_FRAME_EXTENTS orders them
 };
 
+// The frame the window manager will put around the list, in the screen's
+// pixels, asked of it with a window that is never shown (resizable, as the
+// list is: openbox gives such a window a grip below); none when there is no
+// window manager or it does not answer within half a second.
 CFrame FrameEstimate() {
     const Window root = DefaultRootWindow(fl_display);
     if (Longs(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) return {};
