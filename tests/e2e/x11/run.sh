@@ -568,7 +568,7 @@ case_windows_vanish() {
     "$PROBE" churn 200 listed
     check "the task list lives on when listed windows vanish" alive "$list_pid"
     read -r x y w h < <("$PROBE" geometry "$list")
-    xdotool mousemove $((x + 248)) $((y + 179)) click 1
+    xdotool mousemove $((x + 248)) $((y + h - 21)) click 1
     check "the task list still answers (Cancel)" "$PROBE" gone "$list" 3000
   else
     check "the task list opens" false
@@ -762,8 +762,6 @@ scaled_cases() {  # scaled_cases HOW
   local list
   if list=$("$PROBE" findclass peepkin-tasklist 5000); then
     check "$how: the task list opens at its place, 600x400" frame_becomes "$list" '4 136 604 536'
-    wait_until 10 active_is "$list"
-    check "$how: picture: the task list at scale 2" picture tasklist-scale2 4 136 600 400
     menu 216 116 Down Down Down Down Down Down Return
     check "$how: Quit closes the task list" "$PROBE" gone "$list" 5000
   else
@@ -771,6 +769,18 @@ scaled_cases() {  # scaled_cases HOW
     stop_eyes
   fi
   wait_exit "$EYES_PID" 5
+  # Its picture from a start of its own at the same place, with no menu that
+  # has just closed over it: texts and buttons in 2x2 blocks.
+  "$BUILD/peepkin-tasklist" &
+  started+=($!)
+  if list=$("$PROBE" findclass peepkin-tasklist 5000) && frame_becomes "$list" '4 136 604 536'; then
+    wait_until 10 active_is "$list"
+    check "$how: picture: the task list at scale 2" picture tasklist-scale2 4 136 600 400
+    xdotool key Escape
+    check "$how: Escape closes the task list" "$PROBE" gone "$list" 3000
+  else
+    check "$how: the task list, started alone, opens at its place" false
+  fi
   stop_logo
 }
 
