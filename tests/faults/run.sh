@@ -575,6 +575,10 @@ runner_cases() {
     printf 'screen 100 -100\n' >"$d/negative-screen.scn"
     printf 'start\nframe %s/f.png scale=2147483647\n' "$d" >"$d/huge-scale.scn"
     printf 'start\nicon %s/i.png size=1000000\n' "$d" >"$d/huge-icon.scn"
+    # Time without end: nine hours of ticks, and a negative time read as 2^64 ms.
+    printf 'start\nadvance 4294967295\n' >"$d/huge-advance.scn"
+    printf 'start\nadvance -5ms\n' >"$d/negative-advance.scn"
+    printf 'start\nwiggle 1000000000\n' >"$d/huge-wiggle.scn"
     case_runner_input "a folder" "$d/folder.scn" 0
     case_runner_input "/dev/zero" /dev/zero 0
     case_runner_input "a pipe" "$d/pipe.scn" 0
@@ -585,6 +589,9 @@ runner_cases() {
     case_runner_input "a negative screen size" "$d/negative-screen.scn" 1
     case_runner_input "a picture scale of 2147483647" "$d/huge-scale.scn" 2
     case_runner_input "an icon of 1000000 pixels" "$d/huge-icon.scn" 2
+    case_runner_input "an advance of 4294967295 ticks" "$d/huge-advance.scn" 2
+    case_runner_input "an advance of -5 ms" "$d/negative-advance.scn" 2
+    case_runner_input "a wiggle of 1000000000 ticks" "$d/huge-wiggle.scn" 2
 }
 
 # --- Hostile X clients -----------------------------------------------------------------
