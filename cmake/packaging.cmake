@@ -78,14 +78,54 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/changelog.gz ${PROJECT_SOUR
 # own install_manifest.txt will not do: cpack overwrites it with the paths of its
 # staged install. A staged install (DESTDIR, as cpack makes) puts nothing on this
 # machine and leaves the record alone. Kept after every other install rule.
+# Beside it, the folders below the prefix that hold nothing but what the install
+# put there (share/doc/peepkin, and any the install had to make), deepest first:
+# the uninstall takes them away once they are empty.
 set(PEEPKIN_INSTALL_RECORD ${CMAKE_CURRENT_BINARY_DIR}/installed-files.txt)
+set(PEEPKIN_FOLDER_RECORD ${CMAKE_CURRENT_BINARY_DIR}/installed-folders.txt)
 string(CONFIGURE [[
+# Install scripts run with no policy set: this code's are the project's.
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.25)
 if("$ENV{DESTDIR}" STREQUAL "")
   list(JOIN CMAKE_INSTALL_MANIFEST_FILES "\n" peepkin_installed)
   file(WRITE "@PEEPKIN_INSTALL_RECORD@" "${peepkin_installed}\n")
-endif()]] PEEPKIN_RECORD_CODE @ONLY)
+  string(REGEX REPLACE "/+$" "" peepkin_prefix "${CMAKE_INSTALL_PREFIX}")
+  set(peepkin_folders)
+  foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+    get_filename_component(folder "${file}" DIRECTORY)
+    while(TRUE)
+      string(FIND "${folder}" "${peepkin_prefix}/" at)
+      if(NOT at EQUAL 0 OR folder IN_LIST peepkin_folders)
+        break()
+      endif()
+      list(APPEND peepkin_folders "${folder}")
+      get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+  endforeach()
+  # Deepest first, so a folder's own subfolders are judged before it.
+  list(SORT peepkin_folders ORDER DESCENDING)
+  set(peepkin_own)
+  foreach(folder IN LISTS peepkin_folders)
+    file(GLOB entries LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
+    set(own TRUE)
+    foreach(entry IN LISTS entries)
+      if(NOT entry IN_LIST CMAKE_INSTALL_MANIFEST_FILES AND NOT entry IN_LIST peepkin_own)
+        set(own FALSE)
+        break()
+      endif()
+    endforeach()
+    if(own)
+      list(APPEND peepkin_own "${folder}")
+    endif()
+  endforeach()
+  list(JOIN peepkin_own "\n" peepkin_own)
+  file(WRITE "@PEEPKIN_FOLDER_RECORD@" "${peepkin_own}\n")
+endif()
+cmake_policy(POP)]] PEEPKIN_RECORD_CODE @ONLY)
 install(CODE "${PEEPKIN_RECORD_CODE}")
 add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -DRECORD=${PEEPKIN_INSTALL_RECORD}
+                                    -DFOLDERS=${PEEPKIN_FOLDER_RECORD}
                                     -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake VERBATIM)
 
 # --- The Debian package ---------------------------------------------------------

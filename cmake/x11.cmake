@@ -73,9 +73,12 @@ target_link_libraries(peepkin PRIVATE peepkin_program peepkin_posix ${PEEPKIN_FL
                       Threads::Threads)
 
 file(GLOB PEEPKIN_TASKLIST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/peepkin-tasklist/*.cpp)
-add_executable(peepkin-tasklist ${PEEPKIN_TASKLIST_SOURCES})
-peepkin_include_only(peepkin-tasklist platform/x11)
-target_link_libraries(peepkin-tasklist PRIVATE peepkin_fltk)
+# It opens where the eyes would place it: their rule and the display's scale are
+# built in from the program's and the back end's own files.
+add_executable(peepkin-tasklist ${PEEPKIN_TASKLIST_SOURCES} commands/boxes.cpp placement/monitors.cpp
+                                platform/x11/monitors.cpp platform/x11/displayscale.cpp)
+peepkin_include_only(peepkin-tasklist platform/framework platform/x11 commands placement)
+target_link_libraries(peepkin-tasklist PRIVATE peepkin_framework peepkin_fltk ${X11_Xinerama_LIB})
 
 # The program looks for its task list beside itself, in the build tree as installed.
 install(TARGETS peepkin peepkin-tasklist RUNTIME DESTINATION bin)

@@ -1,5 +1,7 @@
 #include "commands/boxes.h"
 
+#include "placement/monitors.h"
+
 namespace {
 
 // The task list's place, around the cursor.
@@ -31,6 +33,10 @@ CRect TaskListRect(CPoint cursor, const CRect& monitor) {
                           : int64_t{cursor.y} + kGapBelowCursor;
     return {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + kListWidth),
             static_cast<int32_t>(y + kListHeight)};
+}
+
+CRect TaskListRectAt(CPoint cursor, const std::vector<CRect>& monitors) {
+    return TaskListRect(cursor, MonitorOfPoint(cursor, monitors));
 }
 
 CPoint AboutBoxPosition(const CRect& eyes, const CRect& desktop, int32_t w, int32_t h) {

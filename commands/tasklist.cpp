@@ -2,7 +2,6 @@
 #include "commands/tasklist.h"
 
 #include "commands/boxes.h"
-#include "placement/monitors.h"
 #include "platform/framework/api.h"
 
 namespace {
@@ -22,7 +21,7 @@ void ShowTaskListWindow() {
     CWindowPlacement placement;
     GetWindowPlacement(taskList, &placement);
     placement.length = kWindowPlacementLength;
-    placement.rcNormalPosition = TaskListRect(cursor, MonitorOfPoint(cursor, GetMonitors()));
+    placement.rcNormalPosition = TaskListRectAt(cursor, GetMonitors());
     SetWindowPlacement(taskList, &placement);
     ::ShowWindow(taskList, SW_SHOWNORMAL);
     ::SetForegroundWindow(taskList);

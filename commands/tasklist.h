@@ -1,4 +1,4 @@
-// Show Task List and Quit: the shell's task list, found by its class.
+// Show Task List and Quit: the shell's task list.
 #pragma once
 
 // Brings the task list up beside the cursor, or starts it when it does not run.

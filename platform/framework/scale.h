@@ -11,12 +11,18 @@
 inline constexpr int32_t kMaxDisplayScale = 8;
 
 // The whole-number scale for a screen of this many dots per inch: 96 and below
-// give 1, 144 gives 2, and so on, rounded to the nearest.
+// give 1, 144 gives 2, and so on, rounded to the nearest, up to kMaxDisplayScale.
 int32_t ScaleFromDpi(double dpi);
 
-// A scale given as text (an environment variable's value): a whole number from
-// 1 to kMaxDisplayScale, or 0 when the text is none.
+// A scale given as text (an environment variable's value): digits alone, a whole
+// number from 1 to kMaxDisplayScale; 0 for anything else (blanks, a sign, a
+// fraction).
 int32_t ParseDisplayScale(const char* text);
+
+// The scale for dots per inch given as text (a resource's value): a decimal
+// number, digits perhaps with a point and more digits, blanks around it
+// allowed, as ScaleFromDpi gives it; 0 for anything else (a sign, an exponent).
+int32_t ScaleFromDpiText(const char* text);
 
 struct CDisplayScale {
     int32_t n = 1;

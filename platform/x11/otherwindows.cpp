@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/framework/messages.h"
 #include "platform/x11/tasklistname.h"
@@ -191,8 +193,15 @@ bool CX11Desktop::StartTaskList() {
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    // The list is drawn at the eyes' own scale, whatever the resources say now.
+    std::string scale = "PEEPKIN_SCALE=" + std::to_string(m_scale.n);
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "PEEPKIN_SCALE=", 14) != 0) env.push_back(*e);
+    env.push_back(scale.data());
+    env.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, environ);
+    const int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, env.data());
     posix_spawnattr_destroy(&attr);
     return rc == 0;
 }

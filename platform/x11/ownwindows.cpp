@@ -370,8 +370,18 @@ void CX11Desktop::ApplyShape(COwnWindow& w) {
 
 void CX11Desktop::ApplyTopMost(COwnWindow& w) {
     if (!w.fl || !w.fl->shown()) return;
-    m_props.ChangeState(fl_xid(w.fl.get()), w.bTopMost, m_atoms.netWmStateAbove);
-    if (m_bKeepAboveOurselves && w.bTopMost) RaiseTopMost();
+    const Window xid = fl_xid(w.fl.get());
+    m_props.ChangeState(xid, w.bTopMost, m_atoms.netWmStateAbove);
+    if (!m_bKeepAboveOurselves) return;
+    // Nobody may take the message: the state goes on the window as well, where a
+    // window manager started later reads it when it takes the window on. Without
+    // it the eyes end up below the windows opened after, the ones they ride.
+    std::vector<unsigned long> states = m_props.Longs(xid, m_atoms.netWmState, XA_ATOM);
+    std::erase(states, m_atoms.netWmStateAbove);
+    if (w.bTopMost) states.push_back(m_atoms.netWmStateAbove);
+    XChangeProperty(m_dpy, xid, m_atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+    if (w.bTopMost) RaiseTopMost();
 }
 
 void CX11Desktop::SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, int32_t cx, int32_t cy,

@@ -5,7 +5,6 @@
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
 #include <FL/x.H>
-#include <X11/Xresource.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <time.h>
@@ -17,6 +16,7 @@
 #include "platform/framework/messages.h"
 #include "platform/framework/wnd.h"
 #include "platform/posix/profilefiles.h"
+#include "platform/x11/displayscale.h"
 #include "platform/x11/flownwindow.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/session.h"
@@ -39,30 +39,6 @@ constexpr uint32_t kPressActivationGraceMs = 500;
 // The longest wait in one go when no timer is due: signals and the session wake
 // the loop through descriptors, so this only bounds a lost wake-up.
 constexpr double kIdleWaitSeconds = 1.0;
-
-// The scale the user asked for (PEEPKIN_SCALE), or else the desktop's: Xft.dpi
-// in the resource database, which desktops raise for high-density screens.
-int32_t ChooseScale(Display* dpy) {
-    const char* asked = std::getenv("PEEPKIN_SCALE");
-    if (asked != nullptr && *asked != '\0') {
-        if (const int32_t n = ParseDisplayScale(asked)) return n;
-        std::fprintf(stderr,
-                     "peepkin: PEEPKIN_SCALE=%s is not a whole number from 1 to %d; using the desktop's\n",
-                     asked, kMaxDisplayScale);
-    }
-    const char* resources = XResourceManagerString(dpy);
-    if (resources == nullptr) return 1;
-    XrmInitialize();
-    XrmDatabase db = XrmGetStringDatabase(resources);
-    if (db == nullptr) return 1;
-    char* type = nullptr;
-    XrmValue value{};
-    double dpi = 0;
-    if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr)
-        dpi = std::strtod(value.addr, nullptr);
-    XrmDestroyDatabase(db);
-    return ScaleFromDpi(dpi);
-}
 
 constexpr uint64_t kRequestLogPeriodMs = 1000;
 
@@ -107,7 +83,7 @@ CX11Desktop* TheX11Desktop() { return s_desktop; }
 CX11Desktop::CX11Desktop(Display* dpy)
     : m_dpy(dpy),
       m_root(DefaultRootWindow(dpy)),
-      m_scale{ChooseScale(dpy)},
+      m_scale{ChooseScale(dpy, "peepkin")},
       m_atoms(dpy),
       m_props(dpy, m_atoms),
       m_mirror(dpy, m_atoms, [this](Window w) { return IsOurs(w); }) {

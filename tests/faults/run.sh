@@ -575,6 +575,10 @@ runner_cases() {
     printf 'screen 100 -100\n' >"$d/negative-screen.scn"
     printf 'start\nframe %s/f.png scale=2147483647\n' "$d" >"$d/huge-scale.scn"
     printf 'start\nicon %s/i.png size=1000000\n' "$d" >"$d/huge-icon.scn"
+    # Time without end: nine hours of ticks, and a negative time read as 2^64 ms.
+    printf 'start\nadvance 4294967295\n' >"$d/huge-advance.scn"
+    printf 'start\nadvance -5ms\n' >"$d/negative-advance.scn"
+    printf 'start\nwiggle 1000000000\n' >"$d/huge-wiggle.scn"
     case_runner_input "a folder" "$d/folder.scn" 0
     case_runner_input "/dev/zero" /dev/zero 0
     case_runner_input "a pipe" "$d/pipe.scn" 0
@@ -585,6 +589,9 @@ runner_cases() {
     case_runner_input "a negative screen size" "$d/negative-screen.scn" 1
     case_runner_input "a picture scale of 2147483647" "$d/huge-scale.scn" 2
     case_runner_input "an icon of 1000000 pixels" "$d/huge-icon.scn" 2
+    case_runner_input "an advance of 4294967295 ticks" "$d/huge-advance.scn" 2
+    case_runner_input "an advance of -5 ms" "$d/negative-advance.scn" 2
+    case_runner_input "a wiggle of 1000000000 ticks" "$d/huge-wiggle.scn" 2
 }
 
 # --- Hostile X clients -----------------------------------------------------------------
@@ -723,13 +730,19 @@ on_screen() {  # on_screen "X Y": the 35x17 eyes wholly on the 1024x768 screen
 eyes_on_screen() { on_screen "$(eyes_at)"; }
 
 # Under a window manager without a panel, the eyes riding a window opened
-# after them: their own pixels, not only their place.
+# after them: their own pixels, not only their place. The eyes come first, as
+# from a session's start that does not wait for the window manager: it takes
+# them on already shown, and must keep them above others all the same.
 case_ride_drawn() {
     local config=$work/ride problems= d
     mkdir -p "$config/peepkin"
     printf '[PEEPKIN]\r\nGOACTIVE=1\r\nPOS=500 300\r\n' >"$config/peepkin/peepkin.ini"
-    start_managed_display d || problems+=" no window manager"
+    start_display d
     DISPLAY=$d start_eyes root "$config" || { check "the eyes riding a window opened after them" " no eyes"; return; }
+    DISPLAY=$d openbox >/dev/null 2>&1 &
+    started+=($!)
+    wait_until 10 sh -c "DISPLAY=$d xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
+        problems+=" no window manager"
     local eyes
     eyes=$(DISPLAY=$d "$probe" find "$eyes_title" 1000)
     DISPLAY=$d xlogo -geometry 300x200+300+200 >/dev/null 2>&1 &
@@ -742,7 +755,7 @@ case_ride_drawn() {
     DISPLAY=$d "$probe" open "$eyes" PinkSnow 3000 >/dev/null 2>&1 || problems+=" the eyes are not drawn there"
     kill "$logo_pid"
     stop_eyes TERM
-    check "the eyes riding a window opened after them, openbox without a panel: drawn" "$problems"
+    check "the eyes riding a window opened after them, openbox without a panel started after the eyes: drawn on top" "$problems"
 }
 eyes_moved_on() { [ "$(DISPLAY=$1 "$probe" geometry "$2" | cut -d' ' -f1-2)" != "500 300" ]; }
 

@@ -70,6 +70,8 @@ DEB=$BUILD/peepkin_${VERSION}_${ARCH}.deb
 # (checked by the uninstall below).
 [ -e "$RECORD" ] && cp -p "$RECORD" "$WORK/record.saved"
 PREFIX=$WORK/prefix
+# Another program's file in a folder the install shares: the uninstall leaves it.
+mkdir -p "$PREFIX/share/doc/other" && echo other >"$PREFIX/share/doc/other/README"
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; exit 2; }
 rm -f "$BUILD"/peepkin_*.deb
 (cd "$BUILD" && cpack -G DEB) >"$WORK/cpack.log" 2>&1 || { cat "$WORK/cpack.log"; echo "$0: cpack failed" >&2; exit 2; }
@@ -266,10 +268,12 @@ uninstall_removes_all() {
   [ -x "$PREFIX/bin/peepkin" ] || { echo "the install put no peepkin in $PREFIX/bin"; return 1; }
   cmake --build "$BUILD" --target uninstall >"$WORK/uninstall.log" 2>&1 || { cat "$WORK/uninstall.log"; return 1; }
   local left
-  left=$(find "$PREFIX" ! -type d)
-  [ -z "$left" ] || { echo "left behind: $left"; return 1; }
+  left=$(find "$PREFIX" -mindepth 1 | sort | tr '\n' ' ')
+  [ "$left" = "$PREFIX/share $PREFIX/share/doc $PREFIX/share/doc/other $PREFIX/share/doc/other/README " ] ||
+    { echo "left behind: $left"; return 1; }
 }
-check "the uninstall target removes every file the install put in the prefix" uninstall_removes_all
+check "the uninstall target removes every file and folder the install put in the prefix, and no other" \
+  uninstall_removes_all
 
 # --- The installed program ---------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -36,8 +37,47 @@ TEST(DisplayScale, ParsesOnlyAWholeNumberInRange) {
         {"1.5", 0},
         {"99999999999999999999", 0},
         {nullptr, 0},
+        // Digits alone: what strtol would let through is refused too.
+        {" 2", 0},
+        {"2 ", 0},
+        {"+3", 0},
+        {"\t4", 0},
+        {"02", 2},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseDisplayScale(c.text), c.scale) << (c.text ? c.text : "null");
+}
+
+TEST(DisplayScale, ReadsDotsPerInchOnlyAsADecimalNumber) {
+    const std::string longNumber(400, '9');
+    const std::string tinyNumber = "0." + std::string(400, '0') + "1";
+    const struct {
+        const char* text;
+        int32_t scale;
+    } cases[] = {
+        {"96", 1},
+        {"192", 2},
+        {"143.99", 1},
+        {"144.0", 2},
+        {" 240\t", 3},
+        {"0", 1},
+        {"100000", 8},
+        {longNumber.c_str(), 8},
+        {tinyNumber.c_str(), 1},
+        // Not numbers of dots: ignored, the caller's to say so.
+        {"1e400", 0},
+        {"1e2", 0},
+        {"-96", 0},
+        {"+192", 0},
+        {"192dpi", 0},
+        {"192.", 0},
+        {".5", 0},
+        {"inf", 0},
+        {"nan", 0},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScaleFromDpiText(c.text), c.scale) << (c.text ? std::string(c.text).substr(0, 20) : "null");
 }
 
 TEST(DisplayScale, ScreenPixelsFallInTheBlockTheyBelongTo) {

@@ -46,6 +46,10 @@ constexpr int64_t kMaxScreenPixels = int64_t{1} << 26;
 constexpr int32_t kMaxScale = 1024;
 constexpr int32_t kMaxIconSize = 4096;
 constexpr size_t kMaxLineLength = 64 * 1024;
+// A day of the eyes' time in one line: a few seconds to run, longer than any
+// scenario needs.
+constexpr int64_t kMaxAdvanceMs = int64_t{24} * 60 * 60 * 1000;
+constexpr int64_t kMaxAdvanceTicks = kMaxAdvanceMs / TICK_PERIOD_MS;
 
 // --- Reading the text ---------------------------------------------------------
 
@@ -755,15 +759,19 @@ private:
     }
     void Advance(const std::vector<std::string>& t) {
         Need(t, 2, 2, "advance N | advance Nms");
-        std::string n = t[1];
-        uint64_t ms = 0;
+        const std::string& n = t[1];
+        int64_t count = 0;
         if (n.size() > 2 && n.substr(n.size() - 2) == "ms") {
-            ms = static_cast<uint64_t>(ParseNumber(n.substr(0, n.size() - 2)));
+            count = ParseNumber(n.substr(0, n.size() - 2));
+            if (count < 0 || count > kMaxAdvanceMs)
+                Bad("advance: milliseconds must be 0 to " + std::to_string(kMaxAdvanceMs) + " (a day)");
         } else {
-            const int64_t ticks = ParseNumber(n);
-            if (ticks < 0) Bad("advance needs a count of ticks");
-            ms = static_cast<uint64_t>(ticks) * TICK_PERIOD_MS;
+            count = ParseNumber(n);
+            if (count < 0 || count > kMaxAdvanceTicks)
+                Bad("advance: ticks must be 0 to " + std::to_string(kMaxAdvanceTicks) + " (a day)");
+            count *= TICK_PERIOD_MS;
         }
+        auto ms = static_cast<uint64_t>(count);
         if (!m_recording) {
             m_world.Advance(ms);
             return;
@@ -780,7 +788,8 @@ private:
     void Wiggle(const std::vector<std::string>& t) {
         Need(t, 2, 2, "wiggle N");
         const int64_t ticks = ParseNumber(t[1]);
-        if (ticks < 0) Bad("wiggle needs a count of ticks");
+        if (ticks < 0 || ticks > kMaxAdvanceTicks)
+            Bad("wiggle: ticks must be 0 to " + std::to_string(kMaxAdvanceTicks) + " (a day)");
         const CPoint home = m_world.Cursor();
         const int32_t aside = home.x + 1 < m_world.Screen().cx ? home.x + 1 : home.x - 1;
         for (int64_t i = 0; i < ticks; ++i) {

@@ -9,15 +9,26 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "commands/boxes.h"
+#include "platform/framework/scale.h"
+#include "platform/x11/displayscale.h"
+#include "platform/x11/monitors.h"
 #include "platform/x11/tasklistname.h"
 #include "platform/x11/xproperty.h"
 
 namespace {
 
 constexpr long kSourcePager = 2;
+
+// The list's layout in the program's pixels, drawn at the display's scale as the
+// eyes' menu and About box are: a 300x200 window, rows and buttons inside it.
+constexpr int kWidth = 300, kHeight = 200, kMargin = 8, kButtonWidth = 88, kButtonHeight = 26,
+              kButtonGap = 10;
+constexpr int kListHeight = kHeight - 3 * kMargin - kButtonHeight;
 
 struct CTaskList {
     Fl_Window* window = nullptr;
@@ -128,6 +139,55 @@ int OnRootEvent(int) {
     return 0;
 }
 
+struct CFrame {
+    int32_t left = 0, right = 0, top = 0, bottom = 0;  // as _NET_FRAME_EXTENTS orders them
+};
+
+// The frame the window manager will put around the list, in the screen's
+// pixels, asked of it with a window that is never shown (resizable, as the
+// list is: openbox gives such a window a grip below); none when there is no
+// window manager or it does not answer within half a second.
+CFrame FrameEstimate() {
+    const Window root = DefaultRootWindow(fl_display);
+    if (Longs(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) return {};
+    const Window probe = XCreateSimpleWindow(fl_display, root, 0, 0, 100, 40, 0, 0, 0);
+    XSelectInput(fl_display, probe, PropertyChangeMask);
+    ToRoot(probe, "_NET_REQUEST_FRAME_EXTENTS", 0, 0);
+    const Atom extents = AtomOf("_NET_FRAME_EXTENTS");
+    const timespec pause{0, 5000000L};
+    for (int i = 0; i < 100; ++i) {
+        XEvent ev;
+        if (XCheckTypedWindowEvent(fl_display, probe, PropertyNotify, &ev) && ev.xproperty.atom == extents)
+            break;
+        nanosleep(&pause, nullptr);
+    }
+    const std::vector<unsigned long> e = Longs(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    XDestroyWindow(fl_display, probe);
+    if (e.size() < 4) return {};
+    return {static_cast<int32_t>(e[0]), static_cast<int32_t>(e[1]), static_cast<int32_t>(e[2]),
+            static_cast<int32_t>(e[3])};
+}
+
+// Where the eyes place the list each time they bring it up, from its first
+// showing on: the same rule, from the pointer, within its monitor, its frame
+// filling the place. A -geometry option given to show() still wins.
+void PlaceNextToPointer(Fl_Window& window, const CDisplayScale& scale) {
+    const Window root = DefaultRootWindow(fl_display);
+    Window rootReturn = None, child = None;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(fl_display, root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask)) return;
+    XWindowAttributes attrs;
+    XGetWindowAttributes(fl_display, root, &attrs);
+    std::vector<CRect> monitors = QueryMonitors(fl_display, {attrs.width, attrs.height});
+    for (CRect& m : monitors) m = scale.AreaToUnits(m);
+    const CRect frame = scale.RectToDevice(TaskListRectAt(scale.PointToUnits({rx, ry}), monitors));
+    const CFrame e = FrameEstimate();
+    // The toolkit asks for static gravity: the position is the inside's, not the frame's.
+    window.resize(frame.left + e.left, frame.top + e.top, frame.Width() - e.left - e.right,
+                  frame.Height() - e.top - e.bottom);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,14 +200,24 @@ int main(int argc, char** argv) {
     g_defaultErrorHandler = XSetErrorHandler(OnXError);
     Fl::set_font(FL_HELVETICA, "VL PGothic");
 
-    auto* window = new Fl_Window(300, 200, "Task List");
+    const CDisplayScale scale{ChooseScale(dpy, "peepkin-tasklist")};
+    const auto at = [&](int units) { return scale.ToDevice(units); };
+    auto* window = new Fl_Window(at(kWidth), at(kHeight), "Task List");
     window->xclass(kTaskListWindowClass);
-    auto* list = new Fl_Hold_Browser(8, 8, 284, 150);
-    auto* switchTo = new Fl_Button(8, 166, 88, 26, "Switch To");
-    auto* endTask = new Fl_Button(106, 166, 88, 26, "End Task");
-    auto* cancel = new Fl_Button(204, 166, 88, 26, "Cancel");
+    auto* list = new Fl_Hold_Browser(at(kMargin), at(kMargin), at(kWidth - 2 * kMargin), at(kListHeight));
+    list->textsize(at(FL_NORMAL_SIZE));
+    const int buttonTop = kMargin + kListHeight + kMargin;
+    const char* labels[] = {"Switch To", "End Task", "Cancel"};
+    Fl_Button* buttons[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] = new Fl_Button(at(kMargin + i * (kButtonWidth + kButtonGap)), at(buttonTop),
+                                   at(kButtonWidth), at(kButtonHeight), labels[i]);
+        buttons[i]->labelsize(at(FL_NORMAL_SIZE));
+    }
+    Fl_Button *switchTo = buttons[0], *endTask = buttons[1], *cancel = buttons[2];
     window->end();
     window->resizable(list);
+    PlaceNextToPointer(*window, scale);
     switchTo->callback(OnSwitchTo);
     endTask->callback(OnEndTask);
     cancel->callback(OnCancel);

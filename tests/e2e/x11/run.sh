@@ -66,6 +66,10 @@ not_equal() { [ "$1" != "$2" ] || { echo "     want other than '$2'" >&2; return
 has_state() { "$PROBE" state "$1" | grep -qx "$2"; }
 ini_has() { grep -qx "$1" "$INI" 2>/dev/null; }
 active_is() { [ "$("$PROBE" active)" = "$1" ]; }
+frame_becomes() {  # frame_becomes WINDOW "L T R B": within 10 s; says the last frame seen if not
+  wait_until 10 bash -c "[ \"\$('$PROBE' frame $1 2>/dev/null)\" = '$2' ]" ||
+    { echo "     want '$2', have '$("$PROBE" frame "$1" 2>/dev/null)'" >&2; return 1; }
+}
 
 snap() { "$PROBE" snap "$@"; }  # snap X Y W H FILE
 same_picture() { cmp -s "$1" "$2"; }
@@ -502,7 +506,10 @@ case_tasklist_quit() {
   local list
   if list=$("$PROBE" findclass peepkin-tasklist 5000); then
     check "Show Task List starts the task list" true
-    # Found now: placed next to the cursor, 300x200, its top 10 pixels below it.
+    # Where it will be placed every time, from its first showing on: next to the
+    # cursor, 300x200, its top 10 pixels below it.
+    check "the task list opens next to the cursor" frame_becomes "$list" '358 318 658 518'
+    # Found now, and placed again.
     menu 510 310 Down Return
     check "the task list is placed next to the cursor" wait_until 10 \
       bash -c "[ \"\$('$PROBE' frame $list)\" = '360 320 660 520' ]"
@@ -533,14 +540,16 @@ case_tasklist_buttons() {
     read -r fl ft fr fb < <("$PROBE" frame "$list")
     wait_until 10 active_is "$list"
     check "picture: the task list" picture tasklist "$fl" "$ft" $((fr - fl)) $((fb - ft))
-    xdotool mousemove $((x + 52)) $((y + 179)) click 1
+    # The buttons' middle is 21 pixels above the bottom, however high the
+    # window manager's frame leaves the inside.
+    xdotool mousemove $((x + 52)) $((y + h - 21)) click 1
     check "Switch To activates the chosen window" wait_until 10 active_is "$LOGO"
     check "Switch To closes the task list" "$PROBE" gone "$list" 3000
   fi
   if open_list; then
-    xdotool mousemove $((x + 150)) $((y + 179)) click 1
+    xdotool mousemove $((x + 150)) $((y + h - 21)) click 1
     check "End Task closes the chosen window" "$PROBE" gone "$LOGO" 3000
-    xdotool mousemove $((x + 248)) $((y + 179)) click 1
+    xdotool mousemove $((x + 248)) $((y + h - 21)) click 1
     check "Cancel closes the task list" "$PROBE" gone "$list" 3000
   else
     check "the task list opens" false
@@ -559,7 +568,7 @@ case_windows_vanish() {
     "$PROBE" churn 200 listed
     check "the task list lives on when listed windows vanish" alive "$list_pid"
     read -r x y w h < <("$PROBE" geometry "$list")
-    xdotool mousemove $((x + 248)) $((y + 179)) click 1
+    xdotool mousemove $((x + 248)) $((y + h - 21)) click 1
     check "the task list still answers (Cancel)" "$PROBE" gone "$list" 3000
   else
     check "the task list opens" false
@@ -743,6 +752,36 @@ scaled_cases() {  # scaled_cases HOW
   check "$how: a double-click presses the panel's first button" wait_until 5 test -e "$START_MARK"
   check "$how: the cursor glided onto the button" equals "$("$PROBE" mouse)" "$((fl + side / 2)) $((ft + side / 2))"
   stop_eyes
+
+  # The task list at the same scale, texts and buttons too, from its first
+  # showing: from the program's (108, 58) at the left edge, 300x200 of its
+  # pixels 10 below the cursor, each a 2x2 block.
+  start_logo 200x100+650+100
+  start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=200 100\n" || { check "$how: eyes window appears" false; return; }
+  menu 216 116 Down Return
+  local list
+  if list=$("$PROBE" findclass peepkin-tasklist 5000); then
+    check "$how: the task list opens at its place, 600x400" frame_becomes "$list" '4 136 604 536'
+    menu 216 116 Down Down Down Down Down Down Return
+    check "$how: Quit closes the task list" "$PROBE" gone "$list" 5000
+  else
+    check "$how: Show Task List starts the task list" false
+    stop_eyes
+  fi
+  wait_exit "$EYES_PID" 5
+  # Its picture from a start of its own at the same place, with no menu that
+  # has just closed over it: texts and buttons in 2x2 blocks.
+  "$BUILD/peepkin-tasklist" &
+  started+=($!)
+  if list=$("$PROBE" findclass peepkin-tasklist 5000) && frame_becomes "$list" '4 136 604 536'; then
+    wait_until 10 active_is "$list"
+    check "$how: picture: the task list at scale 2" picture tasklist-scale2 4 136 600 400
+    xdotool key Escape
+    check "$how: Escape closes the task list" "$PROBE" gone "$list" 3000
+  else
+    check "$how: the task list, started alone, opens at its place" false
+  fi
+  stop_logo
 }
 
 case_scale_variable() { PEEPKIN_SCALE=2 scaled_cases "PEEPKIN_SCALE=2"; }
@@ -850,6 +889,8 @@ case_heads_tasklist() {
   local list
   list=$("$PROBE" findclass peepkin-tasklist 5000)
   check "Show Task List starts the task list on two monitors" test -n "$list"
+  # From its first showing on, from (1933, 700): on the second monitor, above the cursor.
+  check "the task list opens on the cursor's monitor" frame_becomes "${list:-0}" '1922 470 2222 670'
   # Found now, from (1935, 702): 2 right of the second monitor's left edge, and
   # above the cursor since below it would come within 30 pixels of that
   # monitor's bottom.
