@@ -34,6 +34,12 @@ public:
     CRect m_rcWindow;
     int32_t m_bSkipSave = 1;
 
+    // Ticks since the cursor last moved, and the point of the latest LookAt
+    // drawing: one of each per process, so they live with the process's
+    // application object.
+    int32_t s_nIdleTicks = 0;
+    CPoint s_ptLastLook{0, 0};
+
 private:
     // The owner window lives as long as the process.
     std::unique_ptr<COwnerWnd> m_ownerWnd;

@@ -4,9 +4,6 @@
 #include "platform/framework/region.h"
 #include "res/resource.h"
 
-thread_local int32_t s_nIdleTicks = 0;
-thread_local CPoint s_ptLastLook{0, 0};
-
 // The table in the order the window's handlers were always listed in.
 const CMsgMapEntry CEyesDlg::s_messageEntries[] = {
     ON_MESSAGE(WM_PAINT, &CEyesDlg::OnPaint),

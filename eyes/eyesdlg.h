@@ -32,12 +32,6 @@ using LookPath = std::array<CPoint, kLookPathLength>;
 // A function the cursor glide calls after every move: nonzero goes on, 0 stops.
 using GlideStepProc = int32_t (*)(int32_t x, int32_t y, int32_t user);
 
-// Ticks since the cursor last moved, and the point of the latest LookAt drawing:
-// one of each per process (thread-local, since the simulated desktop runs each
-// copy of the program on a thread of its own).
-extern thread_local int32_t s_nIdleTicks;
-extern thread_local CPoint s_ptLastLook;
-
 class CEyesDlg : public CDialog, public EyeImageSet {
 public:
     explicit CEyesDlg(CWnd* pParent);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/eyesapp.h"
 #include "eyes/eyesconst.h"
 #include "eyes/eyesdlg.h"
 
@@ -49,10 +50,10 @@ void CEyesDlg::DrawPupilToward(int32_t bx, int32_t by, const CPoint& target) {
 void CEyesDlg::DrawPupil(int32_t bx, int32_t by) { DrawPupilToward(bx, by, m_ptCursor); }
 
 void CEyesDlg::LookAt(const CPoint& target) {
-    if (target.x == s_ptLastLook.x && target.y == s_ptLastLook.y) return;
+    if (target.x == EyesApp().s_ptLastLook.x && target.y == EyesApp().s_ptLastLook.y) return;
     CClientDC dc(this);
     BitBlt(dc.Surface(), 0, 0, kEyesWidth, kEyesHeight, m_bmOpen.Surface(), 0, 0, SRCCOPY);
     DrawPupilToward(0, 0, target);
     DrawPupilToward(kRightEyeX, 0, target);
-    s_ptLastLook = target;
+    EyesApp().s_ptLastLook = target;
 }

@@ -1,4 +1,5 @@
 // The tick: follow the cursor, count idle ticks, and decide what the eyes do.
+#include "app/eyesapp.h"
 #include "eyes/eyesconst.h"
 #include "eyes/eyesdlg.h"
 #include "platform/framework/api.h"
@@ -17,9 +18,9 @@ void CEyesDlg::TrackTick() {
     m_ptCursor = GetCursorPos();
     if (m_ptCursor.x == m_ptLastScreen.x && m_ptCursor.y == m_ptLastScreen.y) {
         m_bMoved = 0;
-        ++s_nIdleTicks;
+        ++EyesApp().s_nIdleTicks;
     } else {
-        s_nIdleTicks = 0;
+        EyesApp().s_nIdleTicks = 0;
         m_bMoved = 1;
         m_bAnimate = 1;
         m_nLookStep = 0;
@@ -27,9 +28,9 @@ void CEyesDlg::TrackTick() {
     }
     m_ptCursor = ScreenToClient(m_ptCursor);
 
-    const int32_t n = s_nIdleTicks;
+    const int32_t n = EyesApp().s_nIdleTicks;
     if (n >= kIdleCycleTicks) {
-        s_nIdleTicks = 0;
+        EyesApp().s_nIdleTicks = 0;
     } else if (n == kLookAroundWakeTick) {
         m_bAnimate = 1;
     } else if (n >= kLookPathFirstTick && n <= kLookPathLastTick) {

@@ -66,7 +66,7 @@ public:
         m_eyes.InEyes([this](CEyesDlg& d) {
             m_dlg = &d;
             m_app = &EyesApp();
-            m_idle = &s_nIdleTicks;
+            m_idle = &EyesApp().s_nIdleTicks;
         });
         if (m_dlg == nullptr) Fail("the eyes did not start");
         m_eyesWnd = m_eyes.EyesHandle();

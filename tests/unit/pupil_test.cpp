@@ -151,7 +151,7 @@ TEST(LookAt, TheFirstLookTowardTheOriginDrawsNothing) {
         Poison(d);
         d.LookAt({0, 0});
         EXPECT_EQ(d.Picture(), CSurface(kEyesWidth, kEyesHeight, kPoison));
-        EXPECT_EQ(s_ptLastLook, (CPoint{0, 0}));
+        EXPECT_EQ(EyesApp().s_ptLastLook, (CPoint{0, 0}));
     });
     EXPECT_EQ(eyes.Window().presents, shown);
 }
@@ -164,12 +164,12 @@ TEST(LookAt, ANewPointRedrawsTheOpenEyesFirst) {
         d.DrawCloseFrame(0, 0);
         d.LookAt({37, 8});
         EXPECT_EQ(d.Picture(), OpenWithPupils(d, {12, 8}, {30, 8}));
-        EXPECT_EQ(s_ptLastLook, (CPoint{37, 8}));
+        EXPECT_EQ(EyesApp().s_ptLastLook, (CPoint{37, 8}));
 
         // No pupil of the previous look stays behind.
         d.LookAt({-6, 8});
         EXPECT_EQ(d.Picture(), OpenWithPupils(d, {4, 8}, {22, 8}));
-        EXPECT_EQ(s_ptLastLook, (CPoint{-6, 8}));
+        EXPECT_EQ(EyesApp().s_ptLastLook, (CPoint{-6, 8}));
     });
 }
 
@@ -184,7 +184,7 @@ TEST(LookAt, TheSamePointAgainDrawsNothingEvenAfterOtherDrawing) {
         d.m_nCloseFrame = 4;
         d.DrawCloseFrame(0, 0);
         shut = d.Picture();
-        EXPECT_EQ(s_ptLastLook, (CPoint{17, 8}));
+        EXPECT_EQ(EyesApp().s_ptLastLook, (CPoint{17, 8}));
     });
     shown = eyes.Window().presents;
     eyes.InEyes([](CEyesDlg& d) {

@@ -45,9 +45,9 @@ TEST(LookAround, DrawsEachNewPointOfThePathOnce) {
             tick(1);
             const CPoint point{kLookPathX[static_cast<size_t>(step)], kLookPathY};
             eyes.InEyes([&](CEyesDlg& d) {
-                EXPECT_EQ(s_nIdleTicks, kLookPathFirstTick + step);
+                EXPECT_EQ(EyesApp().s_nIdleTicks, kLookPathFirstTick + step);
                 EXPECT_EQ(d.m_nLookStep, step + 1);
-                EXPECT_EQ(s_ptLastLook, point);
+                EXPECT_EQ(EyesApp().s_ptLastLook, point);
             });
             const bool drawn = world.Find(hwnd)->picture.Pixel(0, 0) != kPoison;
             EXPECT_EQ(drawn, point != drawnBefore);

@@ -883,8 +883,8 @@ private:
             s.emplace_back("m_bJapanese", std::to_string(app.m_bJapanese));
             s.emplace_back("m_bSkipSave", std::to_string(app.m_bSkipSave));
             s.emplace_back("m_rcWindow", FormatRect(app.m_rcWindow));
-            s.emplace_back("s_nIdleTicks", std::to_string(s_nIdleTicks));
-            s.emplace_back("s_ptLastLook", FormatPoint(s_ptLastLook));
+            s.emplace_back("s_nIdleTicks", std::to_string(app.s_nIdleTicks));
+            s.emplace_back("s_ptLastLook", FormatPoint(app.s_ptLastLook));
             const auto* dlg = dynamic_cast<const CEyesDlg*>(CWnd::FromHandlePermanent(eyes));
             if (dlg == nullptr) return;
             auto hw = [&](HWND h) { return m_world.NameOf(h); };
