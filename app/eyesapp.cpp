@@ -4,13 +4,9 @@
 #include "platform/framework/api.h"
 #include "res/resource.h"
 
-CWinApp& TheApplication() { return EyesApp(); }
-
-// One application object per process (per thread on the simulated desktop).
-CEyesApp& EyesApp() {
-    thread_local CEyesApp theApp;
-    return theApp;
-}
+// The application object the current process runs: one per process, made where
+// the program starts (its main, or the simulated desktop's maker of programs).
+CEyesApp& EyesApp() { return static_cast<CEyesApp&>(*AfxGetApp()); }
 
 CEyesApp::CEyesApp() : CWinApp(ProgramResources()) {}
 

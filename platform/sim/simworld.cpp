@@ -552,6 +552,9 @@ int World::StartProgram(const std::string& cmdLine, const std::string& exePath) 
     p->cmdLine = cmdLine;
     p->locale = m_locale;
     p->desktop = std::make_unique<ProcessDesktop>(*this, *p);
+    if (!m_programMaker) std::abort();  // a world that was not told which program to run
+    p->app = m_programMaker();
+    p->context = std::make_unique<CProcessContext>(*p->desktop, *p->app);
     m_processes.push_back(std::move(process));
     // The executable's folder exists, as it does for a program that was started.
     std::error_code ec;
@@ -572,13 +575,16 @@ void World::ThreadMain(Process* p) {
     p->turn.Take();
     int status = 0;
     try {
-        status = AfxWinMain(*p->desktop, p->cmdLine);
+        status = AfxWinMain(*p->context, p->cmdLine);
     } catch (const ProcessExit& e) {
         status = e.status;
     }
-    SetDesktop(p->desktop.get());
+    p->context->m_bDesktopOpen = true;
     EndProcess(*p);
-    SetDesktop(nullptr);
+    p->context->m_bDesktopOpen = false;
+    // The process's objects go with it, its windows detached by now.
+    p->app.reset();
+    p->context.reset();
     p->exitStatus = status;
     p->exited = true;
     // The last touch of the world by this thread: the driver may go on (and end
@@ -603,8 +609,12 @@ void World::EndProcess(Process& p) {
 void World::RunProcess(Process& p) {
     if (p.exited) return;
     m_running = p.pid;
+    // The program's context is current while it has the turn.
+    CProcessContext* const driverContext = AfxGetContext();
+    AfxSetContext(p.context.get());
     p.turn.Give();
     m_driverTurn.Take();
+    AfxSetContext(driverContext);
 }
 
 void World::YieldToDriver(Process& p) {

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/framework/app.h"
+#include "platform/framework/context.h"
 #include "platform/framework/desktop.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/region.h"
@@ -108,7 +110,9 @@ struct Process {
     bool terminate = false;
     HWND active = nullptr;
     std::unique_ptr<CQueuedDesktop> desktop;
-    Turn turn;  // given when this program gets the turn
+    std::unique_ptr<CWinApp> app;              // the program's application object
+    std::unique_ptr<CProcessContext> context;  // current while the program has the turn
+    Turn turn;                                 // given when this program gets the turn
 };
 
 class World {
@@ -150,6 +154,9 @@ public:
     void RemoveWindow(HWND hwnd);
 
     // --- Programs ---------------------------------------------------------------
+    // What StartProgram runs: a new application object for each copy.
+    using ProgramMaker = std::function<std::unique_ptr<CWinApp>()>;
+    void SetProgram(ProgramMaker maker) { m_programMaker = std::move(maker); }
     // Starts a copy of the program; runs it until it waits for input or ends.
     int StartProgram(const std::string& cmdLine, const std::string& exePath);
     Process* FindProcess(int pid);
@@ -246,6 +253,7 @@ private:
     std::vector<std::pair<uint64_t, CPoint>> m_cursorTrace;
 
     std::map<std::string, int> m_mutexes;
+    ProgramMaker m_programMaker;
     std::vector<std::unique_ptr<Process>> m_processes;
     int m_nextPid = 1;
 

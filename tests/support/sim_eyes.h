@@ -54,6 +54,7 @@ public:
     // set-up runs on the world before the program starts (screen, windows, settings).
     explicit SimEyes(const std::function<void(sim::World&)>& setup = {}, const std::string& cmdLine = "") {
         world.SetWindowNamer(&ProgramWindowName);
+        world.SetProgram([] { return std::make_unique<CEyesApp>(); });
         if (setup) setup(world);
         pid = world.StartProgram(cmdLine, world.ExePath());
     }
