@@ -1,8 +1,6 @@
 #include "platform/sim/simworld.h"
 
-#include <sched.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,16 +22,6 @@ uint32_t ToId(HWND h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>
 
 bool SameClass(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
-// Whether this process may run on one processor only (taskset, a small machine).
-bool OneProcessor() {
-    static const bool one = [] {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) == 1;
-    }();
-    return one;
-}
-
 PresentObserver s_presentObserver = nullptr;
 
 // Dialog units to pixels with the simulated dialog font.
@@ -46,22 +34,7 @@ constexpr int32_t kCaptionHeight = 18;
 
 void SetPresentObserver(PresentObserver observer) { s_presentObserver = observer; }
 
-void Turn::Give() {
-    if (OneProcessor())
-        m_given.store(true, std::memory_order_release);
-    else
-        m_wake.release();
-}
-
-void Turn::Take() {
-    if (!OneProcessor()) {
-        m_wake.acquire();
-        return;
-    }
-    while (!m_given.exchange(false, std::memory_order_acquire)) sched_yield();
-}
-
-// What one program sees of the world: the CDesktop of its thread.
+// What one program sees of the world: the CDesktop of its process.
 class ProcessDesktop : public CQueuedDesktop {
 public:
     ProcessDesktop(World& world, Process& process) : m_world(world), m_process(process) {}
@@ -124,7 +97,7 @@ public:
         if (result != nullptr) *result = 0;
         if (w == nullptr) return false;
         if (w->pid != 0) {
-            // Another copy of the program: its thread handles the message on its turn.
+            // Another copy of the program: it handles the message on its turn.
             Process* other = m_world.FindProcess(w->pid);
             if (other == nullptr || other->exited) return false;
             other->desktop->Queue().SendNotice({hwnd, message, wParam, lParam});
@@ -354,7 +327,7 @@ World::~World() {
             p->terminate = true;
             RunProcess(*p);
         }
-        if (p->thread.joinable()) p->thread.join();
+        p->fiber.reset();
     }
     std::error_code ec;
     // PEEPKIN_SIM_KEEP_FILES=DIR: the files the programs wrote are kept there, a
@@ -559,7 +532,7 @@ int World::StartProgram(const std::string& cmdLine, const std::string& exePath) 
     // The executable's folder exists, as it does for a program that was started.
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(HostPath(exePath)).parent_path(), ec);
-    p->thread = std::thread(&World::ThreadMain, this, p);
+    p->fiber = std::make_unique<Fiber>([this, p] { ProcessMain(p); });
     RunProcess(*p);
     RunUntilIdle();
     return p->pid;
@@ -571,8 +544,7 @@ Process* World::FindProcess(int pid) {
     return nullptr;
 }
 
-void World::ThreadMain(Process* p) {
-    p->turn.Take();
+void World::ProcessMain(Process* p) {
     int status = 0;
     try {
         status = AfxWinMain(*p->context, p->cmdLine);
@@ -587,10 +559,7 @@ void World::ThreadMain(Process* p) {
     p->context.reset();
     p->exitStatus = status;
     p->exited = true;
-    // The last touch of the world by this thread: the driver may go on (and end
-    // the world after joining this thread) as soon as it has the turn.
     m_running = 0;
-    m_driverTurn.Give();
 }
 
 // The process is gone: its windows, its capture and its named objects with it.
@@ -612,15 +581,13 @@ void World::RunProcess(Process& p) {
     // The program's context is current while it has the turn.
     CProcessContext* const driverContext = AfxGetContext();
     AfxSetContext(p.context.get());
-    p.turn.Give();
-    m_driverTurn.Take();
+    p.fiber->Resume();
     AfxSetContext(driverContext);
 }
 
 void World::YieldToDriver(Process& p) {
     m_running = 0;
-    m_driverTurn.Give();
-    p.turn.Take();
+    p.fiber->Suspend();
 }
 
 void World::CallInProcess(int pid, const std::function<void()>& fn) {
@@ -775,7 +742,7 @@ void World::EndSession() {
     }
     RunUntilIdle();
     for (auto& p : m_processes)
-        if (p->exited && p->thread.joinable()) p->thread.join();
+        if (p->exited) p->fiber.reset();
 }
 
 void World::SetForegroundFromTest(HWND hwnd) {

@@ -59,7 +59,7 @@ public:
         pid = world.StartProgram(cmdLine, world.ExePath());
     }
 
-    // Runs fn on the program's thread with its eyes window; the process-wide values
+    // Runs fn inside the program with its eyes window; the process-wide values
     // (s_nIdleTicks, s_ptLastLook) are that program's there.
     void InEyes(const std::function<void(CEyesDlg&)>& fn) {
         world.CallInProcess(pid, [&] {
