@@ -1,8 +1,18 @@
 #include "app/eyesapp.h"
 
+#include "app/resources.h"
 #include "eyes/eyesdlg.h"
 #include "platform/framework/api.h"
 #include "res/resource.h"
+
+namespace {
+
+// A locale's primary language is the low ten bits of its language; the rest
+// name the country or region.
+constexpr uint32_t kPrimaryLanguageMask = 0x3FF;
+constexpr uint32_t PrimaryLanguage(uint32_t locale) { return locale & kPrimaryLanguageMask; }
+
+}  // namespace
 
 // The application object the current process runs: one per process, made where
 // the program starts (its main, or the simulated desktop's maker of programs).
@@ -32,7 +42,9 @@ int CEyesApp::ExitInstance() {
     return CWinApp::ExitInstance();
 }
 
-void CEyesApp::DetectJapaneseLocale() { m_bJapanese = (GetThreadLocale() & 0x3FF) == LANG_JAPANESE ? 1 : 0; }
+void CEyesApp::DetectJapaneseLocale() {
+    m_bJapanese = PrimaryLanguage(GetThreadLocale()) == LANG_JAPANESE ? 1 : 0;
+}
 
 const CMsgMapEntry COwnerWnd::s_messageEntries[] = {
     ON_MESSAGE(WM_CREATE, &COwnerWnd::OnCreate),
@@ -47,7 +59,7 @@ BOOL COwnerWnd::Create() {
 int COwnerWnd::OnCreate(const CWindowSpec*) {
     if (Default() == -1) return -1;
     {
-        CEyesDlg dlg(this);
+        CEyesDlg dlg(this, EyesApp());
         dlg.DoModal();
         PostQuitMessage(0);
     }  // the eyes' images go with the dialog object

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "eyes/eyesprocess.h"
 #include "platform/framework/app.h"
 #include "platform/framework/wnd.h"
 
@@ -20,7 +21,9 @@ public:
     DECLARE_MESSAGE_TABLE()
 };
 
-class CEyesApp : public CWinApp {
+// The per-process values of the eyes (m_bJapanese, m_rcWindow, s_nIdleTicks,
+// s_ptLastLook) are its own, from CEyesProcess.
+class CEyesApp : public CWinApp, public CEyesProcess {
 public:
     CEyesApp();
     BOOL InitInstance() override;
@@ -30,15 +33,7 @@ public:
     // Writes the eyes' latest position and how the program ended ("App" or "Wnd").
     void SaveWindowPos(const char* tag);
 
-    int32_t m_bJapanese = 0;
-    CRect m_rcWindow;
     int32_t m_bSkipSave = 1;
-
-    // Ticks since the cursor last moved, and the point of the latest LookAt
-    // drawing: one of each per process, so they live with the process's
-    // application object.
-    int32_t s_nIdleTicks = 0;
-    CPoint s_ptLastLook{0, 0};
 
 private:
     // The owner window lives as long as the process.

@@ -58,11 +58,9 @@ void ReportAllocations(benchmark::State& state, uint64_t before) {
 void BM_ComposeLidFrame(benchmark::State& state) {
     Eyes().InEyes([&](CEyesDlg& d) {
         d.ApplyAppearance(StarryNight);
-        d.m_nCloseFrame = 2;
-        d.m_ptCursor = {30, 2};
         const uint64_t before = g_allocations.load(std::memory_order_relaxed);
         for ([[maybe_unused]] auto _ : state) {
-            d.DrawCloseFrame(0, 0);
+            d.DrawCloseFrame(2, 0, 0, {30, 2});
             benchmark::DoNotOptimize(d.Picture().Row(0));
             benchmark::ClobberMemory();
         }
@@ -77,13 +75,10 @@ BENCHMARK(BM_ComposeLidFrame);
 void BM_AnimateTickOpen(benchmark::State& state) {
     Eyes().InEyes([&](CEyesDlg& d) {
         d.ApplyAppearance(StarryNight);
-        d.m_bAnimate = 1;
-        d.m_bMoved = 1;
-        d.m_ptCursor = {30, 2};
+        const CBlinkState moved{1, 1, 30, 0, 0, 0};
         const uint64_t before = g_allocations.load(std::memory_order_relaxed);
         for ([[maybe_unused]] auto _ : state) {
-            d.m_nBlinkTick = 30;
-            d.AnimateTick();
+            d.DrawFrame(BlinkStep(moved).draw, {30, 2});
             benchmark::DoNotOptimize(d.Picture().Row(0));
             benchmark::ClobberMemory();
         }

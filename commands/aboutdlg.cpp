@@ -14,12 +14,19 @@ DEFINE_MESSAGE_TABLE(CAboutDlg, CDialog)
 
 CAboutDlg::CAboutDlg(CWnd* pParent) : CDialog(IDD_ABOUT, pParent) {}
 
+namespace {
+
+// A box that would come nearer the monitor's bottom than this goes above the eyes.
+constexpr int32_t kBottomClearance = 20;
+
+}  // namespace
+
 CPoint AboutBoxPosition(const CRect& eyes, const CRect& desktop, int32_t w, int32_t h) {
     int64_t x = int64_t{eyes.left} + (int64_t{eyes.right} - eyes.left) / 2 - w / 2;
     if (x < desktop.left) x = desktop.left;
     if (x > int64_t{desktop.right} - w) x = int64_t{desktop.right} - w;
     int64_t y = eyes.bottom;
-    if (eyes.bottom > int64_t{desktop.bottom} - h - 20) y = int64_t{eyes.top} - h;
+    if (eyes.bottom > int64_t{desktop.bottom} - h - kBottomClearance) y = int64_t{eyes.top} - h;
     return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
 }
 

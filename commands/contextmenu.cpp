@@ -1,24 +1,10 @@
 // The right-click menu, in English or Japanese, and Shift+C to switch between them.
-#include "app/eyesapp.h"
+#include "commands/menucommands.h"
 #include "eyes/eyesdlg.h"
-#include "eyes/looks.h"
 #include "platform/framework/menu.h"
 #include "res/resource.h"
 
-namespace {
-
-// The ids of one language's pop-up that get marks; the looks' are in kLooks.
-struct MenuIds {
-    UINT topMost;
-    UINT goActive;
-};
-
-constexpr MenuIds kEnglish{ID_TOPMOST, ID_GOACTIVE};
-constexpr MenuIds kJapanese{ID_TOPMOST_JP, ID_GOACTIVE_JP};
-
-}  // namespace
-
-void CEyesDlg::InitMenuLanguage() { m_bJapaneseMenu = EyesApp().m_bJapanese; }
+void CEyesDlg::InitMenuLanguage() { m_bJapaneseMenu = m_process.m_bJapanese; }
 
 void CEyesDlg::OnContextMenu(HWND, CPoint point) { ShowContextMenu(point); }
 
@@ -28,16 +14,12 @@ void CEyesDlg::ShowContextMenu(CPoint point) {
     const bool japanese = m_bJapaneseMenu == 1;
     CMenu* popup = menu.GetSubMenu(japanese ? 1 : 0);
     if (popup == nullptr) return;
-    const MenuIds& ids = japanese ? kJapanese : kEnglish;
-
-    if (m_bTopMost) popup->CheckMenuItem(ids.topMost, MF_BYCOMMAND | MF_CHECKED);
-    if (m_bGoActive) {
-        popup->CheckMenuItem(ids.goActive, MF_BYCOMMAND | MF_CHECKED);
-        popup->EnableMenuItem(ids.topMost, MF_BYCOMMAND | MF_GRAYED);
-    }
-    if (IsLook(m_nAppearance)) {
-        const CLook& look = kLooks[m_nAppearance];
-        popup->CheckMenuItem(japanese ? look.idJapanese : look.idEnglish, MF_BYCOMMAND | MF_CHECKED);
+    const CMenuState state{m_bTopMost, m_bGoActive, m_nAppearance};
+    for (const CMenuMark& mark : MenuMarks(state, japanese)) {
+        if (mark.flags == MF_CHECKED)
+            popup->CheckMenuItem(mark.id, MF_BYCOMMAND | MF_CHECKED);
+        else
+            popup->EnableMenuItem(mark.id, MF_BYCOMMAND | mark.flags);
     }
 
     popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);

@@ -9,36 +9,37 @@ namespace {
 // A frame placed so far right that the right box has no 32-bit column would have
 // that pupil far outside the window: it is left out rather than computed with an
 // overflow.
-void DrawPupils(CEyesDlg& dlg, int32_t x, int32_t y) {
-    dlg.DrawPupil(x, y);
-    if (x <= INT32_MAX - kRightEyeX) dlg.DrawPupil(x + kRightEyeX, y);
+void DrawPupils(CEyesDlg& dlg, int32_t x, int32_t y, const CPoint& target) {
+    dlg.DrawPupilToward(x, y, target);
+    if (x <= INT32_MAX - kRightEyeX) dlg.DrawPupilToward(x + kRightEyeX, y, target);
 }
 
 // One lid frame: the frame image, both pupils, the mask, then the overlay.
-void ComposeLidFrame(CEyesDlg& dlg, CSurface& s, int32_t x, int32_t y, const CBitmap& frame,
-                     const CBitmap& mask, const CBitmap& lid) {
+void ComposeLidFrame(CEyesDlg& dlg, CSurface& s, int32_t x, int32_t y, const CPoint& target,
+                     const CBitmap& frame, const CBitmap& mask, const CBitmap& lid) {
     BitBlt(s, x, y, kEyesWidth, kEyesHeight, frame.Surface(), 0, 0, SRCCOPY);
-    DrawPupils(dlg, x, y);
+    DrawPupils(dlg, x, y, target);
     BitBlt(s, x, y, kEyesWidth, kEyesHeight, mask.Surface(), 0, 0, MERGEPAINT);
     BitBlt(s, x, y, kEyesWidth, kEyesHeight, lid.Surface(), 0, 0, SRCINVERT);
 }
 
-void ComposeOpen(CEyesDlg& dlg, CSurface& s, int32_t x, int32_t y) {
-    BitBlt(s, x, y, kEyesWidth, kEyesHeight, dlg.m_bmOpen.Surface(), 0, 0, SRCCOPY);
-    DrawPupils(dlg, x, y);
+void ComposeOpen(CEyesDlg& dlg, CSurface& s, int32_t x, int32_t y, const CPoint& target,
+                 const CBitmap& open) {
+    BitBlt(s, x, y, kEyesWidth, kEyesHeight, open.Surface(), 0, 0, SRCCOPY);
+    DrawPupils(dlg, x, y, target);
 }
 
 }  // namespace
 
-void CEyesDlg::DrawCloseFrame(int32_t x, int32_t y) {
-    if (m_nCloseFrame < 0 || m_nCloseFrame >= kClosingFrames) return;
+void CEyesDlg::DrawCloseFrame(int32_t frame, int32_t x, int32_t y, const CPoint& target) {
+    if (frame < 0 || frame >= kClosingFrames) return;
     CClientDC dc(this);
     CSurface& s = dc.Surface();
-    switch (m_nCloseFrame) {
-        case 0: ComposeOpen(*this, s, x, y); break;
-        case 1: ComposeLidFrame(*this, s, x, y, m_bmFrame1, m_bmMask1, m_bmLid1); break;
-        case 2: ComposeLidFrame(*this, s, x, y, m_bmFrame2, m_bmMask2, m_bmLid2); break;
-        case 3: ComposeLidFrame(*this, s, x, y, m_bmFrame3, m_bmMask3, m_bmLid3); break;
+    switch (frame) {
+        case 0: ComposeOpen(*this, s, x, y, target, m_bmOpen); break;
+        case 1: ComposeLidFrame(*this, s, x, y, target, m_bmFrame1, m_bmMask1, m_bmLid1); break;
+        case 2: ComposeLidFrame(*this, s, x, y, target, m_bmFrame2, m_bmMask2, m_bmLid2); break;
+        case 3: ComposeLidFrame(*this, s, x, y, target, m_bmFrame3, m_bmMask3, m_bmLid3); break;
         case 4:
             BitBlt(s, x, y, kEyesWidth, kEyesHeight, m_bmShut.Surface(), 0, 0, SRCCOPY);
             BitBlt(s, x, y, kEyesWidth, kEyesHeight, m_bmLidShut.Surface(), 0, 0, SRCINVERT);
@@ -46,36 +47,46 @@ void CEyesDlg::DrawCloseFrame(int32_t x, int32_t y) {
     }
 }
 
-void CEyesDlg::DrawOpenFrame(int32_t x, int32_t y) {
-    if (m_nOpenFrame < 0 || m_nOpenFrame >= kOpeningFrames) return;
+void CEyesDlg::DrawOpenFrame(int32_t frame, int32_t x, int32_t y, const CPoint& target) {
+    if (frame < 0 || frame >= kOpeningFrames) return;
     CClientDC dc(this);
     CSurface& s = dc.Surface();
-    switch (m_nOpenFrame) {
-        case 0: ComposeLidFrame(*this, s, x, y, m_bmFrame3, m_bmMask3, m_bmLid3); break;
-        case 1: ComposeLidFrame(*this, s, x, y, m_bmFrame2, m_bmMask2, m_bmLid2); break;
-        case 2: ComposeLidFrame(*this, s, x, y, m_bmFrame1, m_bmMask1, m_bmLid1); break;
-        case 3: ComposeOpen(*this, s, x, y); break;
+    switch (frame) {
+        case 0: ComposeLidFrame(*this, s, x, y, target, m_bmFrame3, m_bmMask3, m_bmLid3); break;
+        case 1: ComposeLidFrame(*this, s, x, y, target, m_bmFrame2, m_bmMask2, m_bmLid2); break;
+        case 2: ComposeLidFrame(*this, s, x, y, target, m_bmFrame1, m_bmMask1, m_bmLid1); break;
+        case 3: ComposeOpen(*this, s, x, y, target, m_bmOpen); break;
     }
 }
 
-void CEyesDlg::AnimateTick() {
-    if (!m_bAnimate) return;
-    const int32_t t = m_nBlinkTick;
-    if (t >= 0 && t <= kLastClosingTick) {
-        DrawCloseFrame(0, 0);
-        if (++m_nCloseFrame >= kClosingFrames) {
-            m_nCloseFrame = 0;
-            if (++m_nBlinkCount >= kBlinksToSleep) {
-                m_nBlinkCount = 0;
-                m_bAnimate = 0;  // asleep
-            }
+void CEyesDlg::DrawFrame(const CFrame& frame, const CPoint& target) {
+    switch (frame.kind) {
+        case CFrame::Kind::None: break;
+        case CFrame::Kind::Closing: DrawCloseFrame(frame.n, 0, 0, target); break;
+        case CFrame::Kind::Opening: DrawOpenFrame(frame.n, 0, 0, target); break;
+        case CFrame::Kind::Open: {
+            CClientDC dc(this);
+            ComposeOpen(*this, dc.Surface(), 0, 0, target, m_bmOpen);
+            break;
         }
-    } else if (t > kLastClosingTick && t <= kLastOpeningTick) {
-        DrawOpenFrame(0, 0);
-        if (++m_nOpenFrame >= kOpeningFrames) m_nOpenFrame = 0;
-    } else if (m_bMoved) {
-        CClientDC dc(this);
-        ComposeOpen(*this, dc.Surface(), 0, 0);
     }
-    if (++m_nBlinkTick >= kBlinkPeriod) m_nBlinkTick = 0;
+}
+
+CBlinkState CEyesDlg::BlinkState() const {
+    return {m_bAnimate, m_bMoved, m_nBlinkTick, m_nCloseFrame, m_nOpenFrame, m_nBlinkCount};
+}
+
+void CEyesDlg::SetBlinkState(const CBlinkState& s) {
+    m_bAnimate = s.m_bAnimate;
+    m_bMoved = s.m_bMoved;
+    m_nBlinkTick = s.m_nBlinkTick;
+    m_nCloseFrame = s.m_nCloseFrame;
+    m_nOpenFrame = s.m_nOpenFrame;
+    m_nBlinkCount = s.m_nBlinkCount;
+}
+
+void CEyesDlg::AnimateTick() {
+    const CBlinkStep step = BlinkStep(BlinkState());
+    SetBlinkState(step.next);
+    DrawFrame(step.draw, m_ptCursor);
 }

@@ -20,6 +20,11 @@ inline constexpr int32_t kPupilReach = 4;  // how far a pupil moves from its eye
 // pupils point before the cursor has been read.
 inline constexpr CPoint kStraightAhead{17, 9};
 
+// The rows that round off the bottom of each eye around the pupil centres, added
+// to the two ellipses of the window's shape: left, top, right, bottom.
+inline constexpr CRect kEyeBottomStrips[] = {
+    {6, 16, 11, 17}, {24, 16, 29, 17}, {4, 15, 13, 16}, {22, 15, 31, 16}};
+
 // --- The blink: one cycle of 80 ticks, four seconds. ---------------------------
 inline constexpr int32_t kBlinkPeriod = 80;
 inline constexpr int32_t kLastClosingTick = 4;  // positions 0 to 4 draw the closing frames
@@ -35,9 +40,9 @@ inline constexpr int32_t kLookPathFirstTick = 1205;   // the look-around: one po
 inline constexpr int32_t kLookPathLastTick = 1274;
 inline constexpr int32_t kLookAroundEndTick = 1275;  // back from looking around, a closing from sleep
 inline constexpr int32_t kIdleCycleTicks = 1280;     // 64 s: the count starts over
-// From kLookAroundWakeTick to here the animation draws toward the straight-ahead
-// point; only the ticks no case above takes reach it.
-inline constexpr int32_t kStraightAheadLastTick = 1282;
+// From kLookAroundWakeTick until the count starts over the animation draws toward
+// the straight-ahead point; only the ticks no case above takes reach it (1201 to
+// 1204 and 1276 to 1279).
 
 // --- The look-around path: right past the window's edge, back, left past the
 // other edge, back to the middle. Every point has y = 8; these are the x values.

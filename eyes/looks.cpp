@@ -35,9 +35,3 @@ void CEyesDlg::SelectLook(Appearance look) {
     ApplyAppearance(look);
     SaveLookSettings();
 }
-
-void CEyesDlg::OnLookStarryNight() { SelectLook(StarryNight); }
-void CEyesDlg::OnLookStar() { SelectLook(Star); }
-void CEyesDlg::OnLookSalmonPink() { SelectLook(SalmonPink); }
-void CEyesDlg::OnLookMonochrome() { SelectLook(Monochrome); }
-void CEyesDlg::OnLookPinkSnow() { SelectLook(PinkSnow); }

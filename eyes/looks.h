@@ -1,10 +1,11 @@
-// The five looks in one table: the name tests and tools call each by, the menu
-// commands that pick it in either language, and the images its eyes are drawn
-// from, by resource number.
+// The looks in one table: the name tests and tools call each by, the menu
+// commands and texts that pick it in either language, and the images its eyes
+// are drawn from.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "platform/framework/types.h"
 #include "res/resource.h"
@@ -16,7 +17,6 @@ enum Appearance : int32_t {
     Monochrome = 3,
     PinkSnow = 4,
 };
-inline constexpr int32_t kLookCount = 5;
 
 struct CLookImages {
     int open;
@@ -32,36 +32,103 @@ struct CLook {
     const char* name;
     UINT idEnglish;  // the commands of the Appearance menu
     UINT idJapanese;
+    const char* english;  // the menu's texts, "&&" for an ampersand
+    const char* japanese;
+    int32_t menuRow;  // the row of the Appearance menu, which lists the looks by name
     CLookImages images;
 };
 
-// By Appearance value.
-inline constexpr CLook kLooks[kLookCount] = {
+// By Appearance value. A new look is a row here (and its images in res/).
+inline constexpr CLook kLooks[] = {
     {StarryNight,
      "StarryNight",
      ID_LOOK_STARRYNIGHT,
      ID_LOOK_STARRYNIGHT_JP,
-     {138, {130, 133, 135}, 137, {178, 179, 180}, 181, 151}},
-    {Star, "Star", ID_LOOK_STAR, ID_LOOK_STAR_JP, {138, {130, 133, 135}, 137, {186, 187, 185}, 184, 140}},
+     "Starry Night",
+     "星空",
+     4,
+     {IDB_EYES_OPEN,
+      {IDB_EYES_FRAME1, IDB_EYES_FRAME2, IDB_EYES_FRAME3},
+      IDB_EYES_SHUT,
+      {IDB_STARRY_LID1, IDB_STARRY_LID2, IDB_STARRY_LID3},
+      IDB_STARRY_LIDSHUT,
+      IDB_PUPIL_STARRYNIGHT}},
+    {Star,
+     "Star",
+     ID_LOOK_STAR,
+     ID_LOOK_STAR_JP,
+     "Star",
+     "星",
+     3,
+     {IDB_EYES_OPEN,
+      {IDB_EYES_FRAME1, IDB_EYES_FRAME2, IDB_EYES_FRAME3},
+      IDB_EYES_SHUT,
+      {IDB_STAR_LID1, IDB_STAR_LID2, IDB_STAR_LID3},
+      IDB_STAR_LIDSHUT,
+      IDB_PUPIL_STAR}},
     {SalmonPink,
      "SalmonPink",
      ID_LOOK_SALMONPINK,
      ID_LOOK_SALMONPINK_JP,
-     {166, {199, 198, 197}, 196, {169, 170, 171}, 173, 175}},
+     "Salmon Pink",
+     "サーモンピンク",
+     2,
+     {IDB_SALMON_OPEN,
+      {IDB_SALMON_FRAME1, IDB_SALMON_FRAME2, IDB_SALMON_FRAME3},
+      IDB_SALMON_SHUT,
+      {IDB_SALMON_LID1, IDB_SALMON_LID2, IDB_SALMON_LID3},
+      IDB_SALMON_LIDSHUT,
+      IDB_PUPIL_SALMONPINK}},
     {Monochrome,
      "Monochrome",
      ID_LOOK_MONOCHROME,
      ID_LOOK_MONOCHROME_JP,
-     {150, {145, 146, 148}, 149, {172, 172, 172}, 172, 139}},
+     "Monochrome",
+     "モノクロ",
+     0,
+     {IDB_MONO_OPEN,
+      {IDB_MONO_FRAME1, IDB_MONO_FRAME2, IDB_MONO_FRAME3},
+      IDB_MONO_SHUT,
+      {IDB_PLAIN_LID, IDB_PLAIN_LID, IDB_PLAIN_LID},
+      IDB_PLAIN_LID,
+      IDB_PUPIL_MONOCHROME}},
     {PinkSnow,
      "PinkSnow",
      ID_LOOK_PINKSNOW,
      ID_LOOK_PINKSNOW_JP,
-     {138, {130, 133, 135}, 137, {172, 172, 172}, 172, 141}},
+     "Pink && Snow",
+     "ピンク && スノー",
+     1,
+     {IDB_EYES_OPEN,
+      {IDB_EYES_FRAME1, IDB_EYES_FRAME2, IDB_EYES_FRAME3},
+      IDB_EYES_SHUT,
+      {IDB_PLAIN_LID, IDB_PLAIN_LID, IDB_PLAIN_LID},
+      IDB_PLAIN_LID,
+      IDB_PUPIL_PINKSNOW}},
 };
+inline constexpr int32_t kLookCount = static_cast<int32_t>(std::size(kLooks));
 
 // The masks of lid frames 1 to 3, which every look shares.
-inline constexpr std::array<int, 3> kLidMasks = {129, 132, 134};
+inline constexpr std::array<int, 3> kLidMasks = {IDB_LIDMASK1, IDB_LIDMASK2, IDB_LIDMASK3};
 
 // Whether n is the number of a look (as a settings file or a member may hold any).
 constexpr bool IsLook(int32_t n) { return n >= 0 && n < kLookCount; }
+
+// The look a command of the Appearance menu picks, in either language.
+constexpr const CLook* LookOfCommand(UINT id) {
+    for (const CLook& look : kLooks)
+        if (look.idEnglish == id || look.idJapanese == id) return &look;
+    return nullptr;
+}
+
+// The table is indexed by Appearance value, and every row of the Appearance menu
+// names one look.
+static_assert([] {
+    std::array<int, std::size(kLooks)> rows{};
+    for (const CLook& look : kLooks) {
+        if (look.look != &look - kLooks) return false;
+        if (look.menuRow < 0 || look.menuRow >= kLookCount || rows[static_cast<size_t>(look.menuRow)]++ != 0)
+            return false;
+    }
+    return true;
+}());

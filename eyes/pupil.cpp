@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/eyesapp.h"
 #include "eyes/eyesconst.h"
 #include "eyes/eyesdlg.h"
 
@@ -47,13 +46,11 @@ void CEyesDlg::DrawPupilToward(int32_t bx, int32_t by, const CPoint& target) {
            m_bmPupil.Surface(), 0, 0, SRCCOPY);
 }
 
-void CEyesDlg::DrawPupil(int32_t bx, int32_t by) { DrawPupilToward(bx, by, m_ptCursor); }
-
 void CEyesDlg::LookAt(const CPoint& target) {
-    if (target.x == EyesApp().s_ptLastLook.x && target.y == EyesApp().s_ptLastLook.y) return;
+    if (target.x == m_process.s_ptLastLook.x && target.y == m_process.s_ptLastLook.y) return;
     CClientDC dc(this);
     BitBlt(dc.Surface(), 0, 0, kEyesWidth, kEyesHeight, m_bmOpen.Surface(), 0, 0, SRCCOPY);
     DrawPupilToward(0, 0, target);
     DrawPupilToward(kRightEyeX, 0, target);
-    EyesApp().s_ptLastLook = target;
+    m_process.s_ptLastLook = target;
 }

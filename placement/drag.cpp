@@ -1,9 +1,9 @@
 // Dragging the eyes, keeping them on the screen, and always-on-top.
-#include "app/eyesapp.h"
 #include "eyes/eyesconst.h"
 #include "eyes/eyesdlg.h"
 #include "placement/monitors.h"
 #include "platform/framework/api.h"
+#include "platform/framework/app.h"
 
 void CEyesDlg::OnLButtonDown(UINT, CPoint point) {
     const CPoint corner = ScreenToClient(GetWindowRect().TopLeft());
@@ -33,7 +33,7 @@ void CEyesDlg::OnLButtonUp(UINT, CPoint) {
     Default();
 }
 
-void CEyesDlg::OnMove(int, int) { EyesApp().m_rcWindow = GetWindowRect(); }
+void CEyesDlg::OnMove(int, int) { m_process.m_rcWindow = GetWindowRect(); }
 
 void CEyesDlg::KeepOnScreen() {
     // Eyes that lie partly or wholly where no monitor shows them creep toward the

@@ -26,9 +26,9 @@ void CEyesDlg::PerchOnActiveWindow() {
         return;
     }
     if (GetWindowExStyle(m_pForeWnd) & WS_EX_TOOLWINDOW) return;
-    if (m_pForeWnd == FindWindow("Tray Volume", "Volume Control")) return;
+    if (m_pForeWnd == FindShellWindow(ShellWindow::VolumeTray)) return;
     if (::GetWindowText(m_pForeWnd).empty()) return;
-    if (m_pForeWnd == FindWindow("MSTaskSwWClass", nullptr)) return;
+    if (m_pForeWnd == FindShellWindow(ShellWindow::TaskList)) return;
 
     const CRect r = ::GetWindowRect(m_pForeWnd);
     if (r.right == r.left || r.bottom == r.top) return;

@@ -1,5 +1,6 @@
 // The program's images, built in. Each is XPM text so that a change to the artwork
 // reads as a picture in a review; nDepth is the palette size the image is drawn for.
+// A file is named by its image's number.
 #include "res/bitmaps/129.xpm"
 #include "res/bitmaps/130.xpm"
 #include "res/bitmaps/132.xpm"
@@ -36,53 +37,54 @@
 #include "res/bitmaps/197.xpm"
 #include "res/bitmaps/198.xpm"
 #include "res/bitmaps/199.xpm"
+#include "res/resource.h"
 #include "res/tables.h"
 
 std::span<const CImageResource> ProgramImages() {
     static constexpr CImageResource images[] = {
         // Lid masks 1 to 3, shared by every look.
-        {129, 256, bmp_129},
-        {132, 256, bmp_132},
-        {134, 256, bmp_134},
+        {IDB_LIDMASK1, 256, bmp_129},
+        {IDB_LIDMASK2, 256, bmp_132},
+        {IDB_LIDMASK3, 256, bmp_134},
         // Eyes of Starry Night, Star and Pink & Snow: open, lid frames 1 to 3, shut.
-        {138, 16, bmp_138},
-        {130, 256, bmp_130},
-        {133, 256, bmp_133},
-        {135, 256, bmp_135},
-        {137, 256, bmp_137},
+        {IDB_EYES_OPEN, 16, bmp_138},
+        {IDB_EYES_FRAME1, 256, bmp_130},
+        {IDB_EYES_FRAME2, 256, bmp_133},
+        {IDB_EYES_FRAME3, 256, bmp_135},
+        {IDB_EYES_SHUT, 256, bmp_137},
         // Monochrome eyes.
-        {150, 16, bmp_150},
-        {145, 16, bmp_145},
-        {146, 16, bmp_146},
-        {148, 16, bmp_148},
-        {149, 16, bmp_149},
+        {IDB_MONO_OPEN, 16, bmp_150},
+        {IDB_MONO_FRAME1, 16, bmp_145},
+        {IDB_MONO_FRAME2, 16, bmp_146},
+        {IDB_MONO_FRAME3, 16, bmp_148},
+        {IDB_MONO_SHUT, 16, bmp_149},
         // Salmon Pink eyes.
-        {166, 16, bmp_166},
-        {199, 16, bmp_199},
-        {198, 16, bmp_198},
-        {197, 16, bmp_197},
-        {196, 16, bmp_196},
+        {IDB_SALMON_OPEN, 16, bmp_166},
+        {IDB_SALMON_FRAME1, 16, bmp_199},
+        {IDB_SALMON_FRAME2, 16, bmp_198},
+        {IDB_SALMON_FRAME3, 16, bmp_197},
+        {IDB_SALMON_SHUT, 16, bmp_196},
         // Lid overlays for frames 1 to 3 and shut: Starry Night, Star, Salmon Pink.
-        {178, 16, bmp_178},
-        {179, 16, bmp_179},
-        {180, 16, bmp_180},
-        {181, 16, bmp_181},
-        {186, 16, bmp_186},
-        {187, 16, bmp_187},
-        {185, 16, bmp_185},
-        {184, 16, bmp_184},
-        {169, 256, bmp_169},
-        {170, 256, bmp_170},
-        {171, 256, bmp_171},
-        {173, 256, bmp_173},
+        {IDB_STARRY_LID1, 16, bmp_178},
+        {IDB_STARRY_LID2, 16, bmp_179},
+        {IDB_STARRY_LID3, 16, bmp_180},
+        {IDB_STARRY_LIDSHUT, 16, bmp_181},
+        {IDB_STAR_LID1, 16, bmp_186},
+        {IDB_STAR_LID2, 16, bmp_187},
+        {IDB_STAR_LID3, 16, bmp_185},
+        {IDB_STAR_LIDSHUT, 16, bmp_184},
+        {IDB_SALMON_LID1, 256, bmp_169},
+        {IDB_SALMON_LID2, 256, bmp_170},
+        {IDB_SALMON_LID3, 256, bmp_171},
+        {IDB_SALMON_LIDSHUT, 256, bmp_173},
         // The overlay of Monochrome and Pink & Snow, for every frame.
-        {172, 16, bmp_172},
+        {IDB_PLAIN_LID, 16, bmp_172},
         // Pupils: Starry Night, Star, Salmon Pink, Monochrome, Pink & Snow.
-        {151, 16, bmp_151},
-        {140, 16, bmp_140},
-        {175, 16, bmp_175},
-        {139, 16, bmp_139},
-        {141, 16, bmp_141},
+        {IDB_PUPIL_STARRYNIGHT, 16, bmp_151},
+        {IDB_PUPIL_STAR, 16, bmp_140},
+        {IDB_PUPIL_SALMONPINK, 16, bmp_175},
+        {IDB_PUPIL_MONOCHROME, 16, bmp_139},
+        {IDB_PUPIL_PINKSNOW, 16, bmp_141},
     };
     return images;
 }

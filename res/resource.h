@@ -1,7 +1,7 @@
 // The program's resource and command ids and its tick, each written once. The C++
 // and the Windows resource script (platform/win32/peepkin.rc) both include this
-// file, so the ids are plain macros; what only the C++ needs sits below
-// RC_INVOKED, which the resource compiler defines.
+// file, so the ids the script names are plain macros; what only the C++ needs
+// sits below RC_INVOKED, which the resource compiler defines.
 #pragma once
 
 // Dialog templates, the menu and the string.
@@ -33,14 +33,48 @@
 #define ID_TASKLIST 32837
 
 #ifndef RC_INVOKED
-#include "platform/framework/resources.h"
 #include "platform/framework/types.h"
+
+// The images, named by what they show. The Starry Night, Star and Pink & Snow
+// eyes share one set of eyeballs; the looks differ in their lids and pupils.
+inline constexpr int IDB_LIDMASK1 = 129;
+inline constexpr int IDB_LIDMASK2 = 132;
+inline constexpr int IDB_LIDMASK3 = 134;
+inline constexpr int IDB_EYES_OPEN = 138;
+inline constexpr int IDB_EYES_FRAME1 = 130;
+inline constexpr int IDB_EYES_FRAME2 = 133;
+inline constexpr int IDB_EYES_FRAME3 = 135;
+inline constexpr int IDB_EYES_SHUT = 137;
+inline constexpr int IDB_MONO_OPEN = 150;
+inline constexpr int IDB_MONO_FRAME1 = 145;
+inline constexpr int IDB_MONO_FRAME2 = 146;
+inline constexpr int IDB_MONO_FRAME3 = 148;
+inline constexpr int IDB_MONO_SHUT = 149;
+inline constexpr int IDB_SALMON_OPEN = 166;
+inline constexpr int IDB_SALMON_FRAME1 = 199;
+inline constexpr int IDB_SALMON_FRAME2 = 198;
+inline constexpr int IDB_SALMON_FRAME3 = 197;
+inline constexpr int IDB_SALMON_SHUT = 196;
+inline constexpr int IDB_STARRY_LID1 = 178;
+inline constexpr int IDB_STARRY_LID2 = 179;
+inline constexpr int IDB_STARRY_LID3 = 180;
+inline constexpr int IDB_STARRY_LIDSHUT = 181;
+inline constexpr int IDB_STAR_LID1 = 186;
+inline constexpr int IDB_STAR_LID2 = 187;
+inline constexpr int IDB_STAR_LID3 = 185;
+inline constexpr int IDB_STAR_LIDSHUT = 184;
+inline constexpr int IDB_SALMON_LID1 = 169;
+inline constexpr int IDB_SALMON_LID2 = 170;
+inline constexpr int IDB_SALMON_LID3 = 171;
+inline constexpr int IDB_SALMON_LIDSHUT = 173;
+inline constexpr int IDB_PLAIN_LID = 172;  // Monochrome and Pink & Snow, every frame
+inline constexpr int IDB_PUPIL_STARRYNIGHT = 151;
+inline constexpr int IDB_PUPIL_STAR = 140;
+inline constexpr int IDB_PUPIL_SALMONPINK = 175;
+inline constexpr int IDB_PUPIL_MONOCHROME = 139;
+inline constexpr int IDB_PUPIL_PINKSNOW = 141;
 
 // The eyes window's one timer: its id and its period, the tick.
 inline constexpr UINT IDT_TICK = 0;
 inline constexpr UINT TICK_PERIOD_MS = 50;
-
-// The templates, the string and the images, which the program hands to the
-// framework when it starts.
-const CResourceSet& ProgramResources();
 #endif

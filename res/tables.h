@@ -1,4 +1,4 @@
-// The tables of res/, which ProgramResources() (res/resources.cpp) hands over.
+// The tables of res/, which ProgramResources() (app/resources.cpp) hands over.
 #pragma once
 
 #include <span>
@@ -6,6 +6,5 @@
 #include "platform/framework/resources.h"
 
 std::span<const CDialogTemplate> ProgramDialogs();
-std::span<const CMenuTemplate> ProgramMenus();
 std::span<const CStringResource> ProgramStrings();
 std::span<const CImageResource> ProgramImages();

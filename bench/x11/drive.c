@@ -33,6 +33,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/x11/xproperty.h"
+
 static int64_t NowNs(void) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -59,14 +61,10 @@ static int NameIs(Display* dpy, Window w, const char* title) {
         netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
         utf8 = XInternAtom(dpy, "UTF8_STRING", False);
     }
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = NULL;
+    unsigned long n = 0;
     int match = 0;
-    if (XGetWindowProperty(dpy, w, netWmName, 0, 256, False, utf8, &type, &format, &n, &after, &data) ==
-            Success &&
-        data != NULL) {
+    unsigned char* data = ReadXProperty(dpy, w, netWmName, utf8, 256, &n, NULL);
+    if (data != NULL) {
         match = n == strlen(title) && memcmp(data, title, n) == 0;
         XFree(data);
         if (n > 0) return match;
@@ -84,15 +82,7 @@ static int NameIs(Display* dpy, Window w, const char* title) {
 static unsigned long* ClientList(Display* dpy, unsigned long* n) {
     static Atom clientList = None;
     if (clientList == None) clientList = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long after = 0;
-    unsigned char* data = NULL;
-    *n = 0;
-    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), clientList, 0, 1024, False, XA_WINDOW, &type, &format,
-                           n, &after, &data) != Success)
-        return NULL;
-    return (unsigned long*)data;
+    return (unsigned long*)ReadXProperty(dpy, DefaultRootWindow(dpy), clientList, XA_WINDOW, 1024, n, NULL);
 }
 
 /* The managed windows come from the manager's client list. */
@@ -286,14 +276,9 @@ static _Noreturn void Move(Display* dpy, int cx, int cy, int radius) {
 
 static unsigned long ListedClients(Display* dpy) {
     const Atom clientList = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = NULL;
-    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), clientList, 0, 65536, False, XA_WINDOW, &type, &format,
-                           &n, &after, &data) == Success &&
-        data != NULL)
-        XFree(data);
+    unsigned long n = 0;
+    unsigned char* data = ReadXProperty(dpy, DefaultRootWindow(dpy), clientList, XA_WINDOW, 65536, &n, NULL);
+    if (data != NULL) XFree(data);
     return n;
 }
 

@@ -48,7 +48,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 cc -O2 -Wall -o "$WORK/floor" "$HERE/floor.c" -lX11 || exit 2
-cc -O2 -Wall -o "$WORK/drive" "$HERE/drive.c" -lX11 -lXtst -lXext -lm || exit 2
+cc -O2 -Wall -I"$HERE/../.." -o "$WORK/drive" "$HERE/drive.c" -lX11 -lXtst -lXext -lm || exit 2
 DRIVE=$WORK/drive
 # The two modes run side by side as two programs: one copy runs per program name
 # and display. Each has its own settings folder.

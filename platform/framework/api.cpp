@@ -19,7 +19,18 @@ bool HasDesktop() {
 CMessageSystem& Messages() { return Desktop().Messages(); }
 
 HWND FindWindow(const char* className, const char* title) { return Desktop().FindTopLevel(className, title); }
-HWND GetForegroundWindow() { return Desktop().ForegroundWindow(); }
+bool DesktopCan(Capability capability) { return Desktop().Can(capability); }
+
+// A system that shows no other program's windows has no shell windows to find.
+HWND FindShellWindow(ShellWindow role) {
+    return Desktop().Can(Capability::SeeOtherWindows) ? Desktop().Windows().FindShellWindow(role) : nullptr;
+}
+BOOL StartTaskList() { return Desktop().StartTaskList() ? TRUE : FALSE; }
+// Where the system hides the foreground window, the program knows its own active one.
+HWND GetForegroundWindow() {
+    return Desktop().Can(Capability::SeeOtherWindows) ? Desktop().Windows().ForegroundWindow()
+                                                      : Desktop().Windows().ActiveWindow();
+}
 BOOL SetForegroundWindow(HWND hwnd) { return Desktop().SetForeground(hwnd) ? TRUE : FALSE; }
 HWND GetDesktopWindow() { return Desktop().DesktopWindow(); }
 HWND GetActiveWindow() { return Desktop().ActiveWindow(); }
@@ -31,13 +42,13 @@ CRect GetWindowRect(HWND hwnd) { return Desktop().WindowRect(hwnd); }
 CCaptionMetrics GetCaptionMetrics(HWND hwnd) { return Desktop().CaptionMetrics(hwnd); }
 
 BOOL GetWindowPlacement(HWND hwnd, CWindowPlacement* placement) {
-    placement->length = 44;
+    placement->length = kWindowPlacementLength;
     return Desktop().GetPlacement(hwnd, *placement) ? TRUE : FALSE;
 }
 
 BOOL SetWindowPlacement(HWND hwnd, const CWindowPlacement* placement) {
     CWindowPlacement copy = *placement;
-    copy.length = 44;
+    copy.length = kWindowPlacementLength;
     return Desktop().SetPlacement(hwnd, copy) ? TRUE : FALSE;
 }
 
@@ -90,7 +101,10 @@ bool PumpMessage() {
 }
 
 CPoint GetCursorPos() { return Desktop().CursorPos(); }
-void SetCursorPos(int32_t x, int32_t y) { Desktop().SetCursorPos(x, y); }
+// A pointer the system does not let the program move stays where it is.
+void SetCursorPos(int32_t x, int32_t y) {
+    if (Desktop().Can(Capability::WarpPointer)) Desktop().Screen().SetCursorPos(x, y);
+}
 void ReleaseCapture() { Desktop().ReleaseCapture(); }
 uint32_t GetTickCount() { return Desktop().TickCount(); }
 void Sleep(uint32_t ms) { Desktop().SleepMs(ms); }

@@ -18,8 +18,15 @@ CDesktop& Desktop();
 bool HasDesktop();
 // Its messages.
 CMessageSystem& Messages();
+// Whether the system can do that (desktop.h); the calls below do without what
+// it cannot.
+bool DesktopCan(Capability capability);
 
 HWND FindWindow(const char* className, const char* title);
+// The shell's window in a role, or none.
+HWND FindShellWindow(ShellWindow role);
+// Starts the system's task list program; FALSE when it could not be started.
+BOOL StartTaskList();
 HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetDesktopWindow();

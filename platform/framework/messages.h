@@ -38,9 +38,17 @@ inline constexpr UINT WA_INACTIVE = 0;
 inline constexpr UINT WA_ACTIVE = 1;
 inline constexpr UINT WA_CLICKACTIVE = 2;
 
+// Mouse buttons held, in the wParam of mouse messages.
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
+inline constexpr WPARAM MK_RBUTTON = 0x0002;
+
 // Virtual keys.
+inline constexpr UINT VK_BACK = 8;
+inline constexpr UINT VK_TAB = 9;
 inline constexpr UINT VK_RETURN = 13;
 inline constexpr UINT VK_SHIFT = 16;
+inline constexpr UINT VK_CONTROL = 17;
+inline constexpr UINT VK_MENU = 18;  // Alt
 inline constexpr UINT VK_ESCAPE = 27;
 inline constexpr UINT VK_C = 67;
 

@@ -39,6 +39,32 @@ public:
     virtual std::string Utf8FromSystem(std::string_view text) = 0;
 };
 
+// A file layer over another, for a system that keeps the files elsewhere than
+// their paths say (the simulated desktop's, under its root) or does more on a
+// save (making the settings folder): it writes only what differs.
+class CProfileFilesOver : public CProfileFiles {
+public:
+    explicit CProfileFilesOver(CProfileFiles& files) : m_files(files) {}
+
+    Read ReadAll(const std::string& path, std::string& text) override {
+        return m_files.ReadAll(Where(path), text);
+    }
+    void RemoveLeftovers(const std::string& path) override { m_files.RemoveLeftovers(Where(path)); }
+    bool MayChange(const std::string& path) override { return m_files.MayChange(Where(path)); }
+    bool Replace(const std::string& path, std::string_view text, size_t sharedPrefix) override {
+        return m_files.Replace(Where(path), text, sharedPrefix);
+    }
+    std::string SystemFromUtf8(std::string_view text) override { return m_files.SystemFromUtf8(text); }
+    std::string Utf8FromSystem(std::string_view text) override { return m_files.Utf8FromSystem(text); }
+
+protected:
+    // Where the file that path names is.
+    virtual std::string Where(const std::string& path) const { return path; }
+
+private:
+    CProfileFiles& m_files;
+};
+
 // The characters of UTF-8 text as a profile file's reader takes them: a lead
 // byte and the continuation bytes that follow it make one character, or one
 // U+FFFD when they are too few or encode no character; a stray byte is one

@@ -45,6 +45,23 @@ CPixelMask CPixelMask::Clipped(int32_t width, int32_t height) const {
     return out;
 }
 
+std::vector<CRect> CPixelMask::Runs() const {
+    std::vector<CRect> runs;
+    const CRect& b = m_rcBounds;
+    for (int32_t y = b.top; y < b.bottom; ++y) {
+        for (int32_t x = b.left; x < b.right;) {
+            if (!Contains(x, y)) {
+                ++x;
+                continue;
+            }
+            const int32_t start = x;
+            while (x < b.right && Contains(x, y)) ++x;
+            runs.push_back({start, y, x, y + 1});
+        }
+    }
+    return runs;
+}
+
 CPixelMask CPixelMask::Union(const CPixelMask& a, const CPixelMask& b) {
     if (a.m_bits.empty()) return b;
     if (b.m_bits.empty()) return a;

@@ -18,6 +18,9 @@ public:
     bool IsEmpty() const;
     // The pixels of this mask that lie in (0, 0, width, height).
     CPixelMask Clipped(int32_t width, int32_t height) const;
+    // The mask as runs of set pixels, one pixel high, row by row from the top and
+    // left to right: how a window system that takes rectangles is given a shape.
+    std::vector<CRect> Runs() const;
     // The union of two masks.
     static CPixelMask Union(const CPixelMask& a, const CPixelMask& b);
 

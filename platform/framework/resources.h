@@ -27,6 +27,24 @@ struct CDialogTemplate {
     std::vector<CStaticTextTemplate> texts;
 };
 
+// Dialog units to pixels on every system: four units across make the dialog
+// font's average character width (baseX), eight down its height (baseY), each
+// rounded to the nearest pixel, halves away from zero, as the home platform's
+// dialog manager maps them (MulDiv).
+struct CDialogUnits {
+    int32_t baseX = 6;
+    int32_t baseY = 12;
+
+    int32_t X(int32_t dlu) const { return Scale(dlu, baseX, 4); }
+    int32_t Y(int32_t dlu) const { return Scale(dlu, baseY, 8); }
+
+private:
+    static int32_t Scale(int32_t dlu, int32_t base, int32_t per) {
+        const int64_t n = int64_t{dlu} * base;
+        return static_cast<int32_t>((n >= 0 ? n + per / 2 : n - per / 2) / per);
+    }
+};
+
 // One row of a menu template: an item with a command id, a separator, or a
 // pop-up with rows of its own. Texts are UTF-8 and keep the menu convention that
 // "&&" shows as one ampersand.

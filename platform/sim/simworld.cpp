@@ -22,11 +22,27 @@ uint32_t ToId(HWND h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>
 
 bool SameClass(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
+// The simulated shell is the home platform's: a test gives its windows the classes
+// and titles they have there, and each role is found by them.
+struct ShellLookup {
+    const char* className;
+    const char* title;  // null: any
+};
+
+ShellLookup LookupOf(ShellWindow role) {
+    switch (role) {
+        case ShellWindow::Taskbar: return {"Shell_TrayWnd", nullptr};
+        case ShellWindow::Desktop: return {"Progman", "Program Manager"};
+        case ShellWindow::VolumeTray: return {"Tray Volume", "Volume Control"};
+        case ShellWindow::TaskList: return {"MSTaskSwWClass", nullptr};
+    }
+    return {"", nullptr};
+}
+
 PresentObserver s_presentObserver = nullptr;
 
 // Dialog units to pixels with the simulated dialog font.
-constexpr int32_t kBaseUnitX = 6;
-constexpr int32_t kBaseUnitY = 13;
+constexpr CDialogUnits kDialogUnits{6, 13};
 constexpr int32_t kDialogFrame = 4;  // modal frame and static edge, each side
 constexpr int32_t kCaptionHeight = 18;
 
@@ -34,10 +50,22 @@ constexpr int32_t kCaptionHeight = 18;
 
 void SetPresentObserver(PresentObserver observer) { s_presentObserver = observer; }
 
+// The simulated file system's files: the host's, under the world's root.
+class SimFiles final : public CProfileFilesOver {
+public:
+    explicit SimFiles(const World& world) : CProfileFilesOver(PosixProfileFiles()), m_world(world) {}
+
+protected:
+    std::string Where(const std::string& path) const override { return m_world.HostPath(path); }
+
+private:
+    const World& m_world;
+};
+
 // What one program sees of the world: the CDesktop of its process.
 class ProcessDesktop : public CQueuedDesktop {
 public:
-    ProcessDesktop(World& world, Process& process) : m_world(world), m_process(process) {}
+    ProcessDesktop(World& world, Process& process) : m_world(world), m_process(process), m_files(world) {}
 
     std::string ModuleFileName() override { return m_process.exePath; }
     void SleepMs(uint32_t ms) override { m_world.m_now += ms; }
@@ -54,17 +82,7 @@ public:
         const bool japanese = (m_process.locale & 0x3FF) == LANG_JAPANESE;
         return PathBesideModule(m_process.exePath, fileName, japanese ? &IsLeadByte932 : nullptr);
     }
-    std::string ReadProfile(const std::string& section, const std::string& key, const std::string& def,
-                            const std::string& path) override {
-        return ReadProfileString(section, key, def, m_world.HostPath(path));
-    }
-    void TidyProfile(const std::string& path) override {
-        PosixProfileFiles().RemoveLeftovers(m_world.HostPath(path));
-    }
-    bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
-                      const std::string& path) override {
-        return WriteProfileString(section, key, value, m_world.HostPath(path));
-    }
+    CProfileFiles& ProfileFiles() override { return m_files; }
 
     [[noreturn]] void TerminateProcess(int status) override { throw ProcessExit{status}; }
 
@@ -119,12 +137,8 @@ public:
 
     HWND CreateNativeWindow(const CWindowSpec& spec) override {
         Window w;
+        static_cast<CWindowRecord&>(w) = CWindowRecord(spec);
         w.pid = m_process.pid;
-        w.className = spec.className;
-        w.title = spec.title;
-        w.style = spec.style;
-        w.exStyle = spec.exStyle;
-        w.owner = spec.owner;
         w.rect = spec.rect;
         if (spec.dialog != nullptr) {
             w.dialogTemplate = spec.dialog->id;
@@ -132,12 +146,12 @@ public:
             CPoint origin{0, 0};
             if (const Window* owner = m_world.Find(spec.owner)) origin = owner->rect.TopLeft();
             const CRect& d = spec.dialog->rcDlu;
-            int32_t cx = d.Width() * kBaseUnitX / 4, cy = d.Height() * kBaseUnitY / 8;
+            int32_t cx = kDialogUnits.X(d.Width()), cy = kDialogUnits.Y(d.Height());
             if (spec.style & WS_CAPTION) {
                 cx += 2 * kDialogFrame;
                 cy += 2 * kDialogFrame + kCaptionHeight;
             }
-            const int32_t x = origin.x + d.left * kBaseUnitX / 4, y = origin.y + d.top * kBaseUnitY / 8;
+            const int32_t x = origin.x + kDialogUnits.X(d.left), y = origin.y + kDialogUnits.Y(d.top);
             w.rect = {x, y, x + cx, y + cy};
         }
         w.name = m_world.m_namer ? m_world.m_namer(w) : w.className;
@@ -170,9 +184,7 @@ public:
         }
         if (r.Width() != old.Width() || r.Height() != old.Height()) m_world.Invalidate(hwnd);
         if ((flags & SWP_SHOWWINDOW) && !w->visible) ShowWindow(hwnd, SW_SHOW);
-        if (r.TopLeft() == old.TopLeft()) return;
-        if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd))
-            wnd->WindowProc(WM_MOVE, 0, MakePointParam(r.left, r.top));
+        ReportMove(hwnd, old.TopLeft(), r.TopLeft());
     }
 
     void SetWindowShape(HWND hwnd, const CPixelMask& mask) override {
@@ -195,6 +207,10 @@ public:
 
     HWND FindTopLevel(const char* className, const char* title) override {
         return m_world.FindTopLevel(className, title);
+    }
+    HWND FindShellWindow(ShellWindow role) override {
+        const ShellLookup lookup = LookupOf(role);
+        return m_world.FindTopLevel(lookup.className, lookup.title);
     }
     HWND ForegroundWindow() override { return m_world.m_foreground; }
     bool SetForeground(HWND hwnd) override {
@@ -266,7 +282,7 @@ public:
         }
     }
 
-    std::vector<CRect> Monitors() override { return m_world.Monitors(); }
+    std::vector<CRect> Monitors() override { return m_world.m_monitors; }
 
     CPoint CursorPos() override { return m_world.m_cursor; }
     void SetCursorPos(int32_t x, int32_t y) override {
@@ -292,19 +308,22 @@ public:
         return m_world.m_menu.result.value_or(0);
     }
 
-    bool ShellOpen(const std::string& file) override {
-        if (m_world.m_launcherFails || strcasecmp(file.c_str(), "taskman.exe") != 0) return false;
-        const HWND list = m_world.AddWindow("tasklist", "MSTaskSwWClass", "Task List", {100, 100, 400, 300});
+    bool StartTaskList() override {
+        if (m_world.m_launcherFails) return false;
+        const HWND list = m_world.AddWindow("tasklist", LookupOf(ShellWindow::TaskList).className,
+                                            "Task List", {100, 100, 400, 300});
         m_world.SetForegroundInternal(list);
         return true;
     }
 
     bool CanAllocateRegion() override { return !m_world.m_regionsFail; }
+    bool Can(Capability capability) override { return !m_world.m_lacking.contains(capability); }
     int32_t DisplayScale() override { return m_world.m_displayScale; }
 
 private:
     World& m_world;
     Process& m_process;
+    SimFiles m_files;
 };
 
 World::World() {
@@ -642,11 +661,6 @@ void World::Advance(uint64_t ms) {
 
 // --- Input ----------------------------------------------------------------------
 
-std::vector<CRect> World::Monitors() const {
-    if (m_monitors.empty()) return {CRect{0, 0, m_screen.cx, m_screen.cy}};
-    return m_monitors;
-}
-
 CPoint World::ClampCursor(int32_t x, int32_t y) const {
     CRect area{0, 0, m_screen.cx, m_screen.cy};
     for (const CRect& m : m_monitors) {
@@ -662,7 +676,7 @@ void World::MoveCursor(int32_t x, int32_t y) {
     m_cursor = ClampCursor(x, y);
     const HWND target = m_capture != nullptr ? m_capture : WindowAt(m_cursor);
     if (const Window* w = Find(target)) {
-        QueueInput(target, WM_MOUSEMOVE, m_leftDown ? 1 : 0,
+        QueueInput(target, WM_MOUSEMOVE, m_leftDown ? MK_LBUTTON : 0,
                    MakePointParam(m_cursor.x - w->rect.left, m_cursor.y - w->rect.top));
     }
     RunUntilIdle();
@@ -686,7 +700,7 @@ void World::ButtonDown(bool right) {
         Raise(top);
         SetForegroundInternal(top);
     }
-    QueueInput(target, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 2 : 1,
+    QueueInput(target, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON,
                MakePointParam(m_cursor.x - w->rect.left, m_cursor.y - w->rect.top));
     RunUntilIdle();
 }
@@ -707,7 +721,7 @@ void World::DoubleClick() {
     ButtonUp();
     const HWND target = m_capture != nullptr ? m_capture : WindowAt(m_cursor);
     if (const Window* w = Find(target)) {
-        QueueInput(target, WM_LBUTTONDBLCLK, 1,
+        QueueInput(target, WM_LBUTTONDBLCLK, MK_LBUTTON,
                    MakePointParam(m_cursor.x - w->rect.left, m_cursor.y - w->rect.top));
     }
     RunUntilIdle();
@@ -730,14 +744,9 @@ void World::EndSession() {
         std::vector<HWND> tops;
         for (HWND h : m_zorder)
             if (Find(h)->pid == p->pid) tops.push_back(h);
+        // The home platform asks: a refusal keeps the program running.
         p->calls.push_back([tops] {
-            bool agreed = true;
-            for (HWND h : tops)
-                if (CWnd::FromHandlePermanent(h) != nullptr && !::SendMessage(h, WM_QUERYENDSESSION, 0, 0))
-                    agreed = false;
-            for (HWND h : tops)
-                if (CWnd::FromHandlePermanent(h) != nullptr) ::SendMessage(h, WM_ENDSESSION, agreed, 0);
-            if (agreed) Desktop().TerminateProcess(0);
+            if (::EndSession(tops, true)) Desktop().TerminateProcess(0);
         });
     }
     RunUntilIdle();

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,16 +28,12 @@
 
 namespace sim {
 
-struct Window {
+// A window of the simulated desktop: the program's or any other.
+struct Window : CWindowRecord {
     uint32_t id = 0;
     std::string name;  // the test's name for it ("eyes", "taskbar", ...)
     int pid = 0;       // the program that owns it; 0 for the shell's and other programs' windows
-    std::string className;
-    std::string title;
-    uint32_t style = 0;
-    uint32_t exStyle = 0;
     CRect rect;
-    HWND owner = nullptr;
     HWND parent = nullptr;       // set for child windows
     std::vector<HWND> children;  // top of the children's z-order first
     bool visible = false;
@@ -108,9 +105,9 @@ public:
     void SetScreen(int32_t width, int32_t height);
     CSize Screen() const { return m_screen; }
     // The monitors, the primary first. With none declared the one monitor is the
-    // screen. The cursor goes anywhere on the screen or a monitor.
+    // screen (the framework's rule). The cursor goes anywhere on the screen or a
+    // monitor.
     void AddMonitor(const CRect& r) { m_monitors.push_back(r); }
-    std::vector<CRect> Monitors() const;
     void SetClock(uint64_t ms) { m_now = ms; }
     uint64_t Now() const { return m_now; }
     void SetLocale(uint32_t lcid) { m_locale = lcid; }
@@ -121,6 +118,8 @@ public:
     // How many screen pixels make one of the programs' on each axis.
     void SetDisplayScale(int32_t n) { m_displayScale = n; }
     bool RegionsFail() const { return m_regionsFail; }
+    // The programs' desktops say the system cannot do that.
+    void Lack(Capability capability) { m_lacking.insert(capability); }
     void SetDefaultMetrics(CCaptionMetrics m) { m_metrics = m; }
     // How the test names the windows the programs make (class and template are
     // set when it is asked); without a namer a window is named by its class.
@@ -214,6 +213,7 @@ private:
     std::string m_exePath = "C:\\Peepkin\\peepkin.exe";
     bool m_launcherFails = false;
     bool m_regionsFail = false;
+    std::set<Capability> m_lacking;
     int32_t m_displayScale = 1;
     CCaptionMetrics m_metrics{4, 19};
     std::function<std::string(const Window&)> m_namer;

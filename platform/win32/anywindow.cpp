@@ -31,6 +31,17 @@ HWND CWin32Desktop::FindTopLevel(const char* className, const char* title) {
                        title != nullptr ? wideTitle.c_str() : nullptr);
 }
 
+// The shell's windows by their classes and titles.
+HWND CWin32Desktop::FindShellWindow(ShellWindow role) {
+    switch (role) {
+        case ShellWindow::Taskbar: return FindWindowW(L"Shell_TrayWnd", nullptr);
+        case ShellWindow::Desktop: return FindWindowW(L"Progman", L"Program Manager");
+        case ShellWindow::VolumeTray: return FindWindowW(L"Tray Volume", L"Volume Control");
+        case ShellWindow::TaskList: return FindWindowW(L"MSTaskSwWClass", nullptr);
+    }
+    return nullptr;
+}
+
 HWND CWin32Desktop::ForegroundWindow() { return GetForegroundWindow(); }
 bool CWin32Desktop::SetForeground(HWND hwnd) { return SetForegroundWindow(hwnd) != FALSE; }
 HWND CWin32Desktop::DesktopWindow() { return GetDesktopWindow(); }

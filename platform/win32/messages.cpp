@@ -10,8 +10,7 @@ namespace {
 // that acts on the press (the Windows shell's) never gets one. It goes ahead of
 // anything posted, so that the foreground change after the press, which disarms
 // the button, comes second; and without waiting, since the menu runs inside it.
-void FinishStartButtonClick(HWND button) {
-    const HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+void FinishStartButtonClick(HWND button, HWND tray) {
     if (tray == nullptr || GetWindow(tray, GW_CHILD) != button) return;
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
@@ -60,7 +59,7 @@ bool CWin32Desktop::SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, L
         answered = SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_NORMAL, timeoutMs, &answer) != 0;
     }
     if (result != nullptr) *result = static_cast<LRESULT>(answer);
-    if (message == WM_LBUTTONDOWN) FinishStartButtonClick(hwnd);
+    if (message == WM_LBUTTONDOWN) FinishStartButtonClick(hwnd, FindShellWindow(ShellWindow::Taskbar));
     return answered;
 }
 

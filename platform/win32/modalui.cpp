@@ -1,4 +1,5 @@
 // Message boxes, pop-up menus and starting programs through the shell.
+#include "platform/framework/menurows.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32desktop.h"
 #include "platform/win32/winapi.h"
@@ -32,10 +33,9 @@ HMENU BuildPopup(const std::vector<CMenuItem>& items) {
     return menu;
 }
 
-// The rows as the system's menu holds them, read back with GetMenuItemInfoW, one
-// a line in the form of docs/scenarios.md ("Menu rows"), written where
-// PEEPKIN_MENU_DUMP says, for the test suite.
-void WriteRows(FILE* f, HMENU menu, int depth) {
+// The rows as the system's menu holds them, read back with GetMenuItemInfoW
+// (menurows.h), for the test suite.
+void AddRows(std::string& out, HMENU menu, int depth) {
     const int n = GetMenuItemCount(menu);
     for (int i = 0; i < n; ++i) {
         wchar_t text[256] = {};
@@ -44,35 +44,31 @@ void WriteRows(FILE* f, HMENU menu, int depth) {
         info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU | MIIM_STRING;
         info.dwTypeData = text;
         info.cch = 255;
-        std::fprintf(f, "%*s", depth * 2, "");
         if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) {
-            std::fputs("unreadable\n", f);
+            out += std::string(static_cast<size_t>(depth) * 2, ' ') + "unreadable\n";
             continue;
         }
+        CMenuRow row;
+        row.depth = depth;
         if (info.fType & MFT_SEPARATOR) {
-            std::fputs("separator\n", f);
+            row.kind = CMenuRow::Kind::Separator;
+            out += MenuRowLine(row);
             continue;
         }
-        std::fprintf(f, "%s \"", info.hSubMenu != nullptr ? "popup" : "item");
-        for (const char c : Utf8FromWide(text)) {
-            if (c == '"' || c == '\\') std::fputc('\\', f);
-            std::fputc(c, f);
-        }
-        std::fputc('"', f);
-        if (info.fState & MFS_CHECKED) std::fputs(" checked", f);
-        if (info.fState & MFS_GRAYED) std::fputs(" grayed", f);
-        std::fputc('\n', f);
-        if (info.hSubMenu != nullptr) WriteRows(f, info.hSubMenu, depth + 1);
+        row.kind = info.hSubMenu != nullptr ? CMenuRow::Kind::Popup : CMenuRow::Kind::Item;
+        row.text = Utf8FromWide(text);
+        row.bChecked = (info.fState & MFS_CHECKED) != 0;
+        row.bGrayed = (info.fState & MFS_GRAYED) != 0;
+        out += MenuRowLine(row);
+        if (info.hSubMenu != nullptr) AddRows(out, info.hSubMenu, depth + 1);
     }
 }
 
 void DumpRows(HMENU menu) {
-    const char* path = std::getenv("PEEPKIN_MENU_DUMP");
-    if (path == nullptr || *path == '\0') return;
-    if (FILE* f = std::fopen(path, "w")) {
-        WriteRows(f, menu, 0);
-        std::fclose(f);
-    }
+    if (std::getenv("PEEPKIN_MENU_DUMP") == nullptr) return;  // the usual run reads nothing back
+    std::string out;
+    AddRows(out, menu, 0);
+    WriteMenuDump(out);
 }
 
 }  // namespace
@@ -93,7 +89,8 @@ UINT CWin32Desktop::TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint p
     return static_cast<UINT>(chosen);
 }
 
-bool CWin32Desktop::ShellOpen(const std::string& file) {
-    const HINSTANCE result = ShellExecuteA(nullptr, "open", file.c_str(), nullptr, nullptr, SW_SHOW);
+// The task list program of the shell; it makes the task list window.
+bool CWin32Desktop::StartTaskList() {
+    const HINSTANCE result = ShellExecuteA(nullptr, "open", "taskman.exe", nullptr, nullptr, SW_SHOW);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }

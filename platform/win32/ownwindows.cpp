@@ -154,21 +154,11 @@ void CWin32Desktop::SetWindowShape(HWND hwnd, const CPixelMask& mask) {
     HRGN shape = CreateRectRgn(0, 0, 0, 0);
     if (shape == nullptr) return;
     const CDisplayScale& scale = Win32Scale();
-    const CRect& b = mask.Bounds();
-    for (int32_t y = b.top; y < b.bottom; ++y) {
-        int32_t x = b.left;
-        while (x < b.right) {
-            if (!mask.Contains(x, y)) {
-                ++x;
-                continue;
-            }
-            const int32_t start = x;
-            while (x < b.right && mask.Contains(x, y)) ++x;
-            const CRect run = scale.RectToDevice({start, y, x, y + 1});
-            if (HRGN r = CreateRectRgn(run.left, run.top, run.right, run.bottom)) {
-                CombineRgn(shape, shape, r, RGN_OR);
-                DeleteObject(r);
-            }
+    for (const CRect& run : mask.Runs()) {
+        const CRect r = scale.RectToDevice(run);
+        if (HRGN part = CreateRectRgn(r.left, r.top, r.right, r.bottom)) {
+            CombineRgn(shape, shape, part, RGN_OR);
+            DeleteObject(part);
         }
     }
     // The window owns the region from here on.

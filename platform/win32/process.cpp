@@ -46,16 +46,6 @@ std::string CWin32Desktop::ProfilePath(const std::string& fileName) {
 
 // Through the portable engine, as on the other systems: the file is replaced
 // whole, never rewritten in place where a kill could tear it.
-std::string CWin32Desktop::ReadProfile(const std::string& section, const std::string& key,
-                                       const std::string& def, const std::string& path) {
-    return ReadProfileString(section, key, def, path, Win32ProfileFiles());
-}
-
-void CWin32Desktop::TidyProfile(const std::string& path) { Win32ProfileFiles().RemoveLeftovers(path); }
-
-bool CWin32Desktop::WriteProfile(const std::string& section, const std::string& key, const std::string& value,
-                                 const std::string& path) {
-    return WriteProfileString(section, key, value, path, Win32ProfileFiles());
-}
+CProfileFiles& CWin32Desktop::ProfileFiles() { return Win32ProfileFiles(); }
 
 void CWin32Desktop::TerminateProcess(int status) { ExitProcess(static_cast<UINT>(status)); }

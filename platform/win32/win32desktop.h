@@ -19,11 +19,7 @@ public:
     uint32_t ThreadLocale() override;
     bool CreateNamedMutex(const std::string& name) override;
     std::string ProfilePath(const std::string& fileName) override;
-    std::string ReadProfile(const std::string& section, const std::string& key, const std::string& def,
-                            const std::string& path) override;
-    void TidyProfile(const std::string& path) override;
-    bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
-                      const std::string& path) override;
+    CProfileFiles& ProfileFiles() override;
     [[noreturn]] void TerminateProcess(int status) override;
 
     // Messages of this thread (CMessageSystem).
@@ -57,6 +53,7 @@ public:
 
     // Any window.
     HWND FindTopLevel(const char* className, const char* title) override;
+    HWND FindShellWindow(ShellWindow role) override;
     HWND ForegroundWindow() override;
     bool SetForeground(HWND hwnd) override;
     HWND DesktopWindow() override;
@@ -80,7 +77,7 @@ public:
     // Modal user interface.
     int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
     UINT TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt, HWND owner, UINT flags) override;
-    bool ShellOpen(const std::string& file) override;
+    bool StartTaskList() override;
 
     // The display.
     int32_t DisplayScale() override { return Win32Scale().n; }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "platform/framework/menurows.h"
 #include "platform/framework/messages.h"
 #include "platform/x11/x11desktop.h"
 
@@ -78,37 +79,32 @@ void Flatten(const std::vector<CMenuItem>& items, std::vector<Fl_Menu_Item>& out
     }
 }
 
-// The rows as the menu shows them, one a line in the form of docs/scenarios.md
-// ("Menu rows"), written where PEEPKIN_MENU_DUMP says, for the test suite. A row
-// without a check column (FLTK's plain rows) says "nocolumn".
-const Fl_Menu_Item* WriteRows(FILE* f, const Fl_Menu_Item* row, int depth) {
+// The rows as the menu shows them (menurows.h), for the test suite. A row
+// without a check column (FLTK's plain rows) says so.
+const Fl_Menu_Item* AddRows(std::string& out, const Fl_Menu_Item* row, int depth) {
     for (; row->text != nullptr; ++row) {
         const int type = row->labeltype_, flags = row->flags;
         const bool popup = (flags & FL_SUBMENU) != 0;
-        std::fprintf(f, "%*s%s \"", depth * 2, "", popup ? "popup" : "item");
-        for (const char* c = row->text; *c != '\0'; ++c) {
-            if (*c == '"' || *c == '\\') std::fputc('\\', f);
-            std::fputc(*c, f);
-        }
-        std::fputc('"', f);
-        if (type == kCheckedRow || (flags & FL_MENU_VALUE)) std::fputs(" checked", f);
-        if (flags & FL_MENU_INACTIVE) std::fputs(" grayed", f);
-        if (type != kCheckedRow && type != kUncheckedRow && !(flags & FL_MENU_TOGGLE))
-            std::fputs(" nocolumn", f);
-        std::fputc('\n', f);
-        if (popup) row = WriteRows(f, row + 1, depth + 1);
-        if (flags & FL_MENU_DIVIDER) std::fprintf(f, "%*sseparator\n", depth * 2, "");
+        CMenuRow line;
+        line.depth = depth;
+        line.kind = popup ? CMenuRow::Kind::Popup : CMenuRow::Kind::Item;
+        line.text = row->text;
+        line.bChecked = type == kCheckedRow || (flags & FL_MENU_VALUE);
+        line.bGrayed = (flags & FL_MENU_INACTIVE) != 0;
+        line.bNoColumn = type != kCheckedRow && type != kUncheckedRow && !(flags & FL_MENU_TOGGLE);
+        out += MenuRowLine(line);
+        if (popup) row = AddRows(out, row + 1, depth + 1);
+        if (flags & FL_MENU_DIVIDER)
+            out += MenuRowLine({depth, CMenuRow::Kind::Separator, "", false, false, false});
     }
     return row;
 }
 
 void DumpRows(const std::vector<Fl_Menu_Item>& rows) {
-    const char* path = std::getenv("PEEPKIN_MENU_DUMP");
-    if (path == nullptr || *path == '\0') return;
-    if (FILE* f = std::fopen(path, "w")) {
-        WriteRows(f, rows.data(), 0);
-        std::fclose(f);
-    }
+    if (std::getenv("PEEPKIN_MENU_DUMP") == nullptr) return;  // the usual run builds no text
+    std::string out;
+    AddRows(out, rows.data(), 0);
+    WriteMenuDump(out);
 }
 
 }  // namespace

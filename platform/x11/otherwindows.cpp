@@ -172,8 +172,7 @@ bool CX11Desktop::CloseOtherWindow(Window w, uint32_t timeoutMs) {
     }
 }
 
-bool CX11Desktop::ShellOpen(const std::string& file) {
-    if (file != "taskman.exe") return false;
+bool CX11Desktop::StartTaskList() {
     // Our own task list, installed beside the program, started without a shell.
     const std::string module = ModuleFileName();
     const std::string path = module.substr(0, module.find_last_of('/') + 1) + "peepkin-tasklist";
@@ -200,13 +199,17 @@ bool CX11Desktop::ShellOpen(const std::string& file) {
 
 // --- Any window ---------------------------------------------------------------------
 
-HWND CX11Desktop::FindTopLevel(const char* className, const char* title) {
-    if (className != nullptr) {
-        if (std::strcmp(className, "Shell_TrayWnd") == 0) return HandleOf(Taskbar());
-        if (std::strcmp(className, "Progman") == 0) return HandleOf(DesktopTypeWindow());
-        if (std::strcmp(className, "Tray Volume") == 0) return nullptr;
-        if (std::strcmp(className, "MSTaskSwWClass") == 0) return HandleOf(TaskListWindow());
+HWND CX11Desktop::FindShellWindow(ShellWindow role) {
+    switch (role) {
+        case ShellWindow::Taskbar: return HandleOf(Taskbar());
+        case ShellWindow::Desktop: return HandleOf(DesktopTypeWindow());
+        case ShellWindow::VolumeTray: return nullptr;  // the panels' volume controls are not windows
+        case ShellWindow::TaskList: return HandleOf(TaskListWindow());
     }
+    return nullptr;
+}
+
+HWND CX11Desktop::FindTopLevel(const char* className, const char* title) {
     for (HWND h : m_order) {
         const COwnWindow* w = Own(h);
         if ((className == nullptr || w->className == className) && (title == nullptr || w->title == title))

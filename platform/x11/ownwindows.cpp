@@ -27,15 +27,7 @@ constexpr long kMwmHintsFunctions = 1, kMwmHintsDecorations = 2;
 constexpr long kMwmFuncMove = 4;
 constexpr long kMwmDecorBorder = 2, kMwmDecorTitle = 8;
 
-// Dialog units to pixels, from the dialog font's average character width and height.
-struct CDialogUnits {
-    int32_t baseX = 6;
-    int32_t baseY = 12;
-
-    int32_t X(int32_t dlu) const { return static_cast<int32_t>((int64_t{dlu} * baseX + 2) / 4); }
-    int32_t Y(int32_t dlu) const { return static_cast<int32_t>((int64_t{dlu} * baseY + 4) / 8); }
-};
-
+// Dialog units to pixels with the dialog font's average character width and height.
 CDialogUnits DialogUnits() {
     static const CDialogUnits units = [] {
         CDialogUnits u;
@@ -73,11 +65,7 @@ HWND CX11Desktop::CreateNativeWindow(const CWindowSpec& spec) {
     COwnWindow& w = *owned;
     const HWND h = reinterpret_cast<HWND>(owned.get());
     w.hwnd = h;
-    w.className = spec.className;
-    w.title = spec.title;
-    w.style = spec.style;
-    w.exStyle = spec.exStyle;
-    w.owner = spec.owner;
+    static_cast<CWindowRecord&>(w) = CWindowRecord(spec);
 
     if (spec.style & WS_CAPTION)
         w.kind = COwnWindow::Kind::Captioned;
@@ -302,22 +290,15 @@ void CX11Desktop::ApplyShape(COwnWindow& w) {
     const CSize size = m_scale.SizeToDevice({w.rcClient.Width(), w.rcClient.Height()});
     const int32_t width = size.cx, height = size.cy;
     if (width <= 0 || height <= 0) return;
-    // The shape as runs of pixels, row by row, each pixel of the mask a block of
-    // the screen's. A bitmap would serve as well, but
-    // the first pixmap a client makes has the cursor library (which watches every
-    // new bitmap) ask the server about its picture formats: milliseconds at start.
+    // The shape as runs of pixels, each pixel of the mask a block of the screen's.
+    // A bitmap would serve as well, but the first pixmap a client makes has the
+    // cursor library (which watches every new bitmap) ask the server about its
+    // picture formats: milliseconds at start.
     std::vector<XRectangle> runs;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width;) {
-            if (!w.shape.Contains(m_scale.ToUnits(x), m_scale.ToUnits(y))) {
-                ++x;
-                continue;
-            }
-            const int32_t start = x;
-            while (x < width && w.shape.Contains(m_scale.ToUnits(x), m_scale.ToUnits(y))) ++x;
-            runs.push_back({static_cast<short>(start), static_cast<short>(y),
-                            static_cast<unsigned short>(x - start), 1});
-        }
+    for (const CRect& run : w.shape.Clipped(w.rcClient.Width(), w.rcClient.Height()).Runs()) {
+        const CRect d = m_scale.RectToDevice(run);
+        runs.push_back({static_cast<short>(d.left), static_cast<short>(d.top),
+                        static_cast<unsigned short>(d.Width()), static_cast<unsigned short>(d.Height())});
     }
     for (int kind : {ShapeBounding, ShapeInput})
         XShapeCombineRectangles(m_dpy, xid, kind, 0, 0, runs.data(), static_cast<int>(runs.size()), ShapeSet,
@@ -341,12 +322,12 @@ void CX11Desktop::SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, in
         client.right = client.left + std::max<int32_t>(1, cx - e.left - e.right);
         client.bottom = client.top + std::max<int32_t>(1, cy - e.top - e.bottom);
     }
-    bool moved = false;
+    const CPoint before = client.TopLeft();
     if (!(flags & SWP_NOMOVE)) {
         const int32_t nx = x + e.left, ny = y + e.top;
-        moved = nx != client.left || ny != client.top;
         client = {nx, ny, nx + client.Width(), ny + client.Height()};
     }
+    const bool moved = client.TopLeft() != before;
     const bool resized = client.Width() != w->rcClient.Width() || client.Height() != w->rcClient.Height();
     w->rcClient = client;
     if (w->fl && (moved || resized)) w->fl->Place(m_scale.RectToDevice(client));
@@ -364,9 +345,7 @@ void CX11Desktop::SetWindowPos(HWND hwnd, ZPlace after, int32_t x, int32_t y, in
         }
     }
     if (flags & SWP_SHOWWINDOW) Show(*w, !(flags & SWP_NOACTIVATE));
-    if (!moved) return;
-    if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd))
-        wnd->WindowProc(WM_MOVE, 0, MakePointParam(client.left, client.top));
+    ReportMove(hwnd, before, client.TopLeft());
 }
 
 void CX11Desktop::OnMovedByWindowManager(HWND hwnd, CPoint device) {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/posix/profilefiles.h"
+
 namespace {
 
 std::string Env(const char* name) {
@@ -46,4 +48,24 @@ uint32_t LocaleLanguageId() {
     }
     const std::string language = locale.substr(0, locale.find_first_of("_.@"));
     return language == "ja" ? 0x0411 : 0x0409;
+}
+
+namespace {
+
+class CUserProfileFiles final : public CProfileFilesOver {
+public:
+    CUserProfileFiles() : CProfileFilesOver(PosixProfileFiles()) {}
+
+    // The settings folder is made on the first save, not at the start.
+    bool Replace(const std::string& path, std::string_view text, size_t sharedPrefix) override {
+        MakeParentDirectories(path);
+        return CProfileFilesOver::Replace(path, text, sharedPrefix);
+    }
+};
+
+}  // namespace
+
+CProfileFiles& UserProfileFiles() {
+    static CUserProfileFiles files;
+    return files;
 }

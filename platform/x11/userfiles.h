@@ -11,6 +11,11 @@ std::string SettingsFilePath(const std::string& fileName);
 // Creates the directories leading to path (not path itself), each new one 0700.
 bool MakeParentDirectories(const std::string& path);
 
+class CProfileFiles;
+// The profile engine's files for the settings: POSIX files whose folders a save
+// makes when they are missing.
+CProfileFiles& UserProfileFiles();
+
 // 0x0411 when the locale's primary language is Japanese, else 0x0409; the locale
 // is the first set of LC_ALL, LC_MESSAGES and LANG.
 uint32_t LocaleLanguageId();

@@ -36,9 +36,6 @@ constexpr int32_t kDoubleClickSlop = 2;
 // How long a press's activation outweighs the window manager's older notices.
 constexpr uint32_t kPressActivationGraceMs = 500;
 
-constexpr WPARAM MK_LBUTTON = 0x0001;
-constexpr WPARAM MK_RBUTTON = 0x0002;
-
 // The longest wait in one go when no timer is due: signals and the session wake
 // the loop through descriptors, so this only bounds a lost wake-up.
 constexpr double kIdleWaitSeconds = 1.0;
@@ -91,11 +88,11 @@ UINT VirtualKey(int flKey) {
         case FL_KP_Enter: return VK_RETURN;
         case FL_Escape: return VK_ESCAPE;
         case FL_Control_L:
-        case FL_Control_R: return 17;
+        case FL_Control_R: return VK_CONTROL;
         case FL_Alt_L:
-        case FL_Alt_R: return 18;
-        case FL_Tab: return 9;
-        case FL_BackSpace: return 8;
+        case FL_Alt_R: return VK_MENU;
+        case FL_Tab: return VK_TAB;
+        case FL_BackSpace: return VK_BACK;
         default: return 0xFF;  // a key the program has no name for; its release still counts
     }
 }
@@ -156,18 +153,7 @@ bool CX11Desktop::CreateNamedMutex(const std::string& name) { return TakeDisplay
 
 std::string CX11Desktop::ProfilePath(const std::string& fileName) { return SettingsFilePath(fileName); }
 
-std::string CX11Desktop::ReadProfile(const std::string& section, const std::string& key,
-                                     const std::string& def, const std::string& path) {
-    return ReadProfileString(section, key, def, path);
-}
-
-void CX11Desktop::TidyProfile(const std::string& path) { PosixProfileFiles().RemoveLeftovers(path); }
-
-bool CX11Desktop::WriteProfile(const std::string& section, const std::string& key, const std::string& value,
-                               const std::string& path) {
-    MakeParentDirectories(path);
-    return WriteProfileString(section, key, value, path);
-}
+CProfileFiles& CX11Desktop::ProfileFiles() { return UserProfileFiles(); }
 
 void CX11Desktop::TerminateProcess(int status) {
     std::fflush(nullptr);
@@ -425,24 +411,22 @@ HWND CX11Desktop::ActiveWindow() { return m_hActive; }
 
 // --- The end of the session -----------------------------------------------------
 
-// To each of the program's top-level windows that is still there.
-void CX11Desktop::SendToTopLevels(UINT message, WPARAM wParam) {
-    const std::vector<HWND> order = m_order;
-    for (HWND h : order) {
-        const COwnWindow* w = Own(h);
-        CWnd* wnd = CWnd::FromHandlePermanent(h);
-        if (w != nullptr && wnd != nullptr && w->owner == nullptr) wnd->WindowProc(message, wParam, 0);
-    }
+// The program's windows that no other of its windows owns, in the order they were made.
+std::vector<HWND> CX11Desktop::TopLevels() const {
+    std::vector<HWND> tops;
+    for (HWND h : m_order)
+        if (const COwnWindow* w = Own(h); w != nullptr && w->owner == nullptr) tops.push_back(h);
+    return tops;
 }
 
-void CX11Desktop::QueryEndSession() { SendToTopLevels(WM_QUERYENDSESSION, 0); }
+void CX11Desktop::QueryEndSession() { ::QueryEndSession(TopLevels()); }
 
+// A signal, a lost display or the session manager's last word: nothing to refuse.
 void CX11Desktop::EndSession() {
     static bool s_bEnding = false;
     if (!s_bEnding) {
         s_bEnding = true;
-        QueryEndSession();
-        SendToTopLevels(WM_ENDSESSION, TRUE);
+        ::EndSession(TopLevels(), false);
     }
     CX11Desktop::TerminateProcess(0);
 }

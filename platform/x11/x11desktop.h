@@ -25,16 +25,11 @@ struct CShellWindows {
 };
 
 // One of the program's own windows.
-struct COwnWindow {
+struct COwnWindow : CWindowRecord {
     enum class Kind { Hidden, Popup, Captioned };
 
     HWND hwnd = nullptr;
     Kind kind = Kind::Hidden;
-    std::string className;
-    std::string title;
-    uint32_t style = 0;
-    uint32_t exStyle = 0;
-    HWND owner = nullptr;
     std::unique_ptr<CFlOwnWindow> fl;  // Popup and Captioned
     Window hiddenXid = None;           // Hidden: an X window that is never mapped
     CRect rcClient;  // the program's screen coordinates, as we last placed it or the WM moved it
@@ -57,11 +52,7 @@ public:
     uint32_t ThreadLocale() override;
     bool CreateNamedMutex(const std::string& name) override;
     std::string ProfilePath(const std::string& fileName) override;
-    std::string ReadProfile(const std::string& section, const std::string& key, const std::string& def,
-                            const std::string& path) override;
-    void TidyProfile(const std::string& path) override;
-    bool WriteProfile(const std::string& section, const std::string& key, const std::string& value,
-                      const std::string& path) override;
+    CProfileFiles& ProfileFiles() override;
     [[noreturn]] void TerminateProcess(int status) override;
 
     // --- What the queue asks
@@ -90,6 +81,7 @@ public:
 
     // --- Any window
     HWND FindTopLevel(const char* className, const char* title) override;
+    HWND FindShellWindow(ShellWindow role) override;
     HWND ForegroundWindow() override;
     bool SetForeground(HWND hwnd) override;
     HWND DesktopWindow() override;
@@ -114,7 +106,7 @@ public:
     // --- Modal user interface
     int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
     UINT TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt, HWND owner, UINT flags) override;
-    bool ShellOpen(const std::string& file) override;
+    bool StartTaskList() override;
 
     // --- The display
     int32_t DisplayScale() override { return m_scale.n; }
@@ -160,7 +152,7 @@ private:
     static void NestedPump(void* self);
     static void KeepBoxAbove(void* self);
 
-    void SendToTopLevels(UINT message, WPARAM wParam);
+    std::vector<HWND> TopLevels() const;
     bool ToolkitHasWork() const;
     bool WaitForInput(int timeoutMs);  // true when a connection has input
     void OpenRequestLog();

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/x11/xproperty.h"
+
 namespace {
 
 constexpr long kSourcePager = 2;  // the request comes from a user's action, as a pager's does
@@ -90,23 +92,7 @@ CAtoms::CAtoms(Display* dpy) {
 }
 
 std::vector<unsigned long> CXProps::Longs(Window w, Atom property, Atom type) const {
-    std::vector<unsigned long> out;
-    if (w == None) return out;
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_dpy, w, property, 0, 4096, False, type, &actualType, &format, &count, &after,
-                           &data) == Success &&
-        data != nullptr) {
-        // Format-32 data comes as an array of longs, whatever the width of long.
-        if (format == 32 && actualType == type) {
-            const auto* values = reinterpret_cast<const unsigned long*>(data);
-            out.assign(values, values + count);
-        }
-        XFree(data);
-    }
-    return out;
+    return XPropertyLongs(m_dpy, w, property, type);
 }
 
 Window CXProps::WindowProp(Window w, Atom property) const {
@@ -121,19 +107,8 @@ bool CXProps::HasAtom(Window w, Atom property, Atom value) const {
 }
 
 std::string CXProps::Title(Window w) const {
-    std::string title;
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_dpy, w, m_atoms.netWmName, 0, 1024, False, m_atoms.utf8String, &actualType,
-                           &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        if (actualType == m_atoms.utf8String && format == 8)
-            title.assign(reinterpret_cast<char*>(data), count);
-        XFree(data);
-        if (!title.empty()) return title;
-    }
+    std::string title = XPropertyText(m_dpy, w, m_atoms.netWmName, m_atoms.utf8String);
+    if (!title.empty()) return title;
     XTextProperty text{};
     if (XGetWMName(m_dpy, w, &text) != 0 && text.value != nullptr) {
         char** list = nullptr;

@@ -123,33 +123,35 @@ private:
         const CEyesDlg& d = *m_dlg;
         // Between ticks the count has been put back to 0 at the end of its cycle.
         Range("s_nIdleTicks", *m_idle, 0, kIdleCycleTicks - 1);
-        Range("m_nBlinkTick", d.m_nBlinkTick, 0, kBlinkPeriod - 1);
-        Range("m_nCloseFrame", d.m_nCloseFrame, 0, kClosingFrames - 1);
-        Range("m_nOpenFrame", d.m_nOpenFrame, 0, kOpeningFrames - 1);
-        Range("m_nBlinkCount", d.m_nBlinkCount, 0, kBlinksToSleep - 1);
-        Range("m_nAppearance", d.m_nAppearance, 0, kLookCount - 1);
-        for (const auto& [name, flag] : {std::pair{"m_bAnimate", d.m_bAnimate},
-                                         {"m_bMoved", d.m_bMoved},
-                                         {"m_bDragging", d.m_bDragging},
-                                         {"m_bTopMost", d.m_bTopMost},
-                                         {"m_bGoActive", d.m_bGoActive},
-                                         {"m_bShiftDown", d.m_bShiftDown},
-                                         {"m_bJapaneseMenu", d.m_bJapaneseMenu}})
+        Range("m_nBlinkTick", d.State().m_nBlinkTick, 0, kBlinkPeriod - 1);
+        Range("m_nCloseFrame", d.State().m_nCloseFrame, 0, kClosingFrames - 1);
+        Range("m_nOpenFrame", d.State().m_nOpenFrame, 0, kOpeningFrames - 1);
+        Range("m_nBlinkCount", d.State().m_nBlinkCount, 0, kBlinksToSleep - 1);
+        Range("m_nAppearance", d.State().m_nAppearance, 0, kLookCount - 1);
+        for (const auto& [name, flag] : {std::pair{"m_bAnimate", d.State().m_bAnimate},
+                                         {"m_bMoved", d.State().m_bMoved},
+                                         {"m_bDragging", d.State().m_bDragging},
+                                         {"m_bTopMost", d.State().m_bTopMost},
+                                         {"m_bGoActive", d.State().m_bGoActive},
+                                         {"m_bShiftDown", d.State().m_bShiftDown},
+                                         {"m_bJapaneseMenu", d.State().m_bJapaneseMenu}})
             Range(name, flag, 0, 1);
         // The look-around runs exactly on its idle ticks, one step each.
         const int32_t n = *m_idle;
         const int32_t step =
             n >= kLookPathFirstTick && n <= kLookPathLastTick ? n - kLookPathFirstTick + 1 : 0;
-        if (d.m_nLookStep != step)
-            Fail("m_nLookStep = " + std::to_string(d.m_nLookStep) + " on idle tick " + std::to_string(n));
+        if (d.State().m_nLookStep != step)
+            Fail("m_nLookStep = " + std::to_string(d.State().m_nLookStep) + " on idle tick " +
+                 std::to_string(n));
         const CRect r = w->rect;
         if (r.Width() != kEyesWidth || r.Height() != kEyesHeight) Fail("the window is not 35 x 17");
         if (r != m_app->m_rcWindow) Fail("m_rcWindow differs from the window's rectangle");
-        if ((d.m_bTopMost != 0) != w->topmost) Fail("m_bTopMost differs from the window's z-order group");
-        if (m_world.Capture() == m_eyesWnd && !d.m_bDragging) Fail("captured without a drag");
+        if ((d.State().m_bTopMost != 0) != w->topmost)
+            Fail("m_bTopMost differs from the window's z-order group");
+        if (m_world.Capture() == m_eyesWnd && !d.State().m_bDragging) Fail("captured without a drag");
         // Left alone and free, the window creeps at most a pixel per axis a tick,
         // toward the screen.
-        if (ticked && m_free && !d.m_bDragging && !d.m_bGoActive) {
+        if (ticked && m_free && !d.State().m_bDragging && !d.State().m_bGoActive) {
             const CSize s = m_world.Screen();
             auto toward = [](int32_t from, int32_t to, int32_t lo, int32_t hi, int32_t size) {
                 const int32_t d = to - from;
@@ -162,7 +164,7 @@ private:
                 Fail("a nudge other than one pixel toward the screen");
         }
         m_last = r;
-        m_free = !d.m_bDragging && !d.m_bGoActive;
+        m_free = !d.State().m_bDragging && !d.State().m_bGoActive;
     }
 
     // --- Time and input ---------------------------------------------------------
@@ -224,7 +226,7 @@ private:
     void Choose(UINT english, UINT japanese) {
         if (!OpenMenu()) return;
         if (Chance(30)) Ticks(Random(1, 100), "a menu left open");
-        m_world.ChooseMenuItem(m_dlg->m_bJapaneseMenu ? japanese : english);
+        m_world.ChooseMenuItem(m_dlg->State().m_bJapaneseMenu ? japanese : english);
         Input();
         if (m_world.Menu().open) Fail("the menu stayed open");
     }
@@ -268,7 +270,7 @@ private:
         MoveCursor(pt.x, pt.y);
         m_world.ButtonDown();
         Input();
-        if (!m_dlg->m_bDragging) Fail("a press on the eyes started no drag");
+        if (!m_dlg->State().m_bDragging) Fail("a press on the eyes started no drag");
         ++m_drags;
         const CSize s = m_world.Screen();
         // Past one of the four edges or the four corners: -1 for the low edge of an
@@ -299,7 +301,7 @@ private:
         }
         m_world.ButtonUp();
         Input();
-        if (m_dlg->m_bDragging && m_world.WindowAt(m_world.Cursor()) == m_eyesWnd)
+        if (m_dlg->State().m_bDragging && m_world.WindowAt(m_world.Cursor()) == m_eyesWnd)
             Fail("the release ended no drag");
         m_step = "back onto the screen";
         Ticks(Random(0, 60), "back onto the screen");
@@ -309,8 +311,8 @@ private:
     // changing size and going away; then the mode off again.
     void Perches() {
         m_step = "perches";
-        if (!m_dlg->m_bGoActive) Choose(ID_GOACTIVE, ID_GOACTIVE_JP);
-        if (!m_dlg->m_bGoActive) return;
+        if (!m_dlg->State().m_bGoActive) Choose(ID_GOACTIVE, ID_GOACTIVE_JP);
+        if (!m_dlg->State().m_bGoActive) return;
         const CSize s = m_world.Screen();
         std::vector<HWND> windows;
         for (int i = Random(2, 12); i > 0; --i) {
@@ -368,7 +370,7 @@ private:
 
     void ModeOff() {
         m_step = "the mode off";
-        if (!m_dlg->m_bGoActive) return;
+        if (!m_dlg->State().m_bGoActive) return;
         CPoint pt;
         if (!EyePoint(pt)) {
             // The eyes sit off the screen: seat them on a window in the middle first.
@@ -380,7 +382,7 @@ private:
             Input();
         }
         Choose(ID_GOACTIVE, ID_GOACTIVE_JP);
-        if (m_dlg->m_bGoActive) Fail("the mode did not go off");
+        if (m_dlg->State().m_bGoActive) Fail("the mode did not go off");
     }
 
     void Look() {
@@ -391,7 +393,7 @@ private:
 
     void TopMost() {
         m_step = "always on top";
-        if (m_dlg->m_bGoActive) return;  // greyed in the mode
+        if (m_dlg->State().m_bGoActive) return;  // greyed in the mode
         Choose(ID_TOPMOST, ID_TOPMOST_JP);
     }
 
@@ -448,7 +450,7 @@ private:
     // the script's, the mode off.
     void Tidy() {
         m_step = "tidy";
-        if (m_dlg->m_bDragging) {
+        if (m_dlg->State().m_bDragging) {
             CPoint pt;
             if (EyePoint(pt)) MoveCursor(pt.x, pt.y);
             m_world.ButtonUp();
@@ -456,7 +458,7 @@ private:
         }
         if (m_world.Menu().open) m_world.DismissMenu();
         ModeOff();
-        if (m_world.Menu().open || m_dlg->m_bGoActive) Fail("could not tidy up");
+        if (m_world.Menu().open || m_dlg->State().m_bGoActive) Fail("could not tidy up");
         MoveCursor(512, 300);
     }
 

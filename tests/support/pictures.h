@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/resources.h"
 #include "platform/framework/surface.h"
 #include "platform/framework/xpm.h"
 #include "res/resource.h"

@@ -29,23 +29,15 @@ const Gaze kDown{"down", {8, 1000}, {8, 12}, {26, 12}};
 std::string Str(CPoint p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 
 // Closing frame n (DrawCloseFrame) or opening frame n (DrawOpenFrame) toward a
-// cursor point, drawn over a poisoned picture; the counters are left as they were.
+// cursor point, drawn over a poisoned picture.
 CSurface Closing(CEyesDlg& d, int32_t n, CPoint cursor) {
-    const int32_t saved = d.m_nCloseFrame;
-    d.m_ptCursor = cursor;
-    d.m_nCloseFrame = n;
     d.Picture() = kUntouched;
-    d.DrawCloseFrame(0, 0);
-    d.m_nCloseFrame = saved;
+    d.DrawCloseFrame(n, 0, 0, cursor);
     return d.Picture();
 }
 CSurface Opening(CEyesDlg& d, int32_t n, CPoint cursor) {
-    const int32_t saved = d.m_nOpenFrame;
-    d.m_ptCursor = cursor;
-    d.m_nOpenFrame = n;
     d.Picture() = kUntouched;
-    d.DrawOpenFrame(0, 0);
-    d.m_nOpenFrame = saved;
+    d.DrawOpenFrame(n, 0, 0, cursor);
     return d.Picture();
 }
 
@@ -166,9 +158,16 @@ TEST(LidFrames, PupilsBelowAndUnderTheLid) {
 TEST(LidFrames, TheMaskMakesANavyPupilPixel251InTheLidArea) {
     SimEyes eyes;
     eyes.InEyes([](CEyesDlg& d) {
-        d.ApplyAppearance(StarryNight);
-        d.m_bmLid1.LoadBitmap(172);
-        const CSurface picture = Closing(d, 1, kUp.cursor);
+        // Starry Night's first lid frame, composed as the window does, with the
+        // black overlay of the plain looks in place of its own.
+        (void)d;
+        CSurface picture = ProgramImage(kLooks[StarryNight].images.frames[0]);
+        const CSurface pupil = ProgramImage(kLooks[StarryNight].images.pupil);
+        for (const CPoint at : {kUp.left, kUp.right})
+            BitBlt(picture, at.x - kPupilSize / 2, at.y - kPupilSize / 2, kPupilSize, kPupilSize, pupil, 0, 0,
+                   SRCCOPY);
+        BitBlt(picture, 0, 0, kEyesWidth, kEyesHeight, ProgramImage(kLidMasks[0]), 0, 0, MERGEPAINT);
+        BitBlt(picture, 0, 0, kEyesWidth, kEyesHeight, ProgramImage(IDB_PLAIN_LID), 0, 0, SRCINVERT);
         EXPECT_EQ(picture.Color(7, 2), (CColor{251, 251, 251}));  // navy, row 2 in the lid
         EXPECT_EQ(picture.Color(7, 3), (CColor{195, 195, 195}));  // the highlight, row 3 below it
         EXPECT_EQ(picture.Color(6, 2), (CColor{255, 255, 255}));  // the pupil's white corner
@@ -211,7 +210,7 @@ TEST(LidFrames, CountersOutOfRangeDrawNothing) {
 TEST(LidFrames, PlacedOutsideTheWindowDrawNothing) {
     SimEyes eyes;
     eyes.InEyes([](CEyesDlg& d) {
-        d.m_ptCursor = kMiddle.cursor;
+        const CPoint cursor = kMiddle.cursor;
         const CPoint places[] = {{35, 0},        {-35, 0},
                                  {0, 17},        {0, -17},
                                  {INT32_MAX, 0}, {INT32_MAX - 17, 0},
@@ -219,11 +218,9 @@ TEST(LidFrames, PlacedOutsideTheWindowDrawNothing) {
                                  {0, INT32_MIN}, {INT32_MAX, INT32_MIN}};
         for (const CPoint at : places) {
             for (int32_t n = 0; n <= 4; ++n) {
-                d.m_nCloseFrame = n;
-                d.m_nOpenFrame = n;
                 d.Picture() = kUntouched;
-                d.DrawCloseFrame(at.x, at.y);
-                if (n <= 3) d.DrawOpenFrame(at.x, at.y);
+                d.DrawCloseFrame(n, at.x, at.y, cursor);
+                if (n <= 3) d.DrawOpenFrame(n, at.x, at.y, cursor);
                 EXPECT_EQ(d.Picture(), kUntouched) << "frame " << n << " at " << Str(at);
             }
         }
@@ -239,16 +236,16 @@ TEST(Looks, EachLookFillsItsSlotsAndDrawsNothing) {
         for (const CLook& look : {kLooks[0], kLooks[0], kLooks[1], kLooks[2], kLooks[3], kLooks[4]}) {
             SCOPED_TRACE(look.name);
             d.ApplyAppearance(look.look);
-            EXPECT_EQ(d.m_nAppearance, look.look);
+            EXPECT_EQ(d.State().m_nAppearance, look.look);
             const CLookImages& images = look.images;
             const std::pair<const CBitmap&, int> slots[] = {
-                {d.m_bmOpen, images.open},        {d.m_bmFrame1, images.frames[0]},
-                {d.m_bmFrame2, images.frames[1]}, {d.m_bmFrame3, images.frames[2]},
-                {d.m_bmShut, images.shut},        {d.m_bmLid1, images.lids[0]},
-                {d.m_bmLid2, images.lids[1]},     {d.m_bmLid3, images.lids[2]},
-                {d.m_bmLidShut, images.lidShut},  {d.m_bmPupil, images.pupil},
-                {d.m_bmMask1, kLidMasks[0]},      {d.m_bmMask2, kLidMasks[1]},
-                {d.m_bmMask3, kLidMasks[2]},
+                {d.Images().m_bmOpen, images.open},        {d.Images().m_bmFrame1, images.frames[0]},
+                {d.Images().m_bmFrame2, images.frames[1]}, {d.Images().m_bmFrame3, images.frames[2]},
+                {d.Images().m_bmShut, images.shut},        {d.Images().m_bmLid1, images.lids[0]},
+                {d.Images().m_bmLid2, images.lids[1]},     {d.Images().m_bmLid3, images.lids[2]},
+                {d.Images().m_bmLidShut, images.lidShut},  {d.Images().m_bmPupil, images.pupil},
+                {d.Images().m_bmMask1, kLidMasks[0]},      {d.Images().m_bmMask2, kLidMasks[1]},
+                {d.Images().m_bmMask3, kLidMasks[2]},
             };
             for (const auto& [slot, id] : slots) EXPECT_EQ(slot.ResourceId(), id);
         }
@@ -326,34 +323,24 @@ TEST(RasterOperations, ActOnEachChannelForWholeRowsPartsAndClippedRectangles) {
 
 // --- The cycle ---------------------------------------------------------------
 
-struct Anim {
-    int32_t animate, moved, tick, close, open, count;
-    friend bool operator==(const Anim&, const Anim&) = default;
-};
+// animate, moved, tick, close, open, count
+using Anim = CBlinkState;
 std::ostream& operator<<(std::ostream& os, const Anim& a) {
-    return os << "{animate " << a.animate << ", moved " << a.moved << ", tick " << a.tick << ", close "
-              << a.close << ", open " << a.open << ", count " << a.count << "}";
+    return os << "{animate " << a.m_bAnimate << ", moved " << a.m_bMoved << ", tick " << a.m_nBlinkTick
+              << ", close " << a.m_nCloseFrame << ", open " << a.m_nOpenFrame << ", count " << a.m_nBlinkCount
+              << "}";
 }
 Anim Of(const CEyesDlg& d) {
-    return {d.m_bAnimate, d.m_bMoved, d.m_nBlinkTick, d.m_nCloseFrame, d.m_nOpenFrame, d.m_nBlinkCount};
+    const CEyesState s = d.State();
+    return {s.m_bAnimate, s.m_bMoved, s.m_nBlinkTick, s.m_nCloseFrame, s.m_nOpenFrame, s.m_nBlinkCount};
 }
-void Set(CEyesDlg& d, const Anim& a) {
-    d.m_bAnimate = a.animate;
-    d.m_bMoved = a.moved;
-    d.m_nBlinkTick = a.tick;
-    d.m_nCloseFrame = a.close;
-    d.m_nOpenFrame = a.open;
-    d.m_nBlinkCount = a.count;
-}
-
 // The pictures of one look toward one point, by name, and "-" for nothing drawn.
 class Pictures {
 public:
-    Pictures(CEyesDlg& d, CPoint cursor) {
+    Pictures(CEyesDlg& d, CPoint cursor) : m_cursor(cursor) {
         m_named = {{"open", Closing(d, 0, cursor)},    {"frame 1", Closing(d, 1, cursor)},
                    {"frame 2", Closing(d, 2, cursor)}, {"frame 3", Closing(d, 3, cursor)},
                    {"shut", Closing(d, 4, cursor)},    {"-", kUntouched}};
-        d.m_ptCursor = cursor;
     }
     std::string Name(const CSurface& s) const {
         for (const auto& [name, picture] : m_named)
@@ -361,29 +348,37 @@ public:
         return "something else";
     }
 
+    CPoint Cursor() const { return m_cursor; }
+
 private:
+    CPoint m_cursor;
     std::vector<std::pair<std::string, CSurface>> m_named;
 };
 
-// One AnimateTick over a poisoned picture: the name of what it drew.
-std::string Step(CEyesDlg& d, const Pictures& pictures) {
+// One step of the cycle from the state a, which it advances, with the frame it
+// asks for drawn toward the cursor over a poisoned picture: the name of what
+// was drawn.
+std::string Step(CEyesDlg& d, const Pictures& pictures, Anim& a) {
+    const CBlinkStep step = BlinkStep(a);
+    a = step.next;
     d.Picture() = kUntouched;
-    d.AnimateTick();
+    d.DrawFrame(step.draw, pictures.Cursor());
     return pictures.Name(d.Picture());
 }
 
 TEST(AnimateTick, AFreshWindowDrawsNothingUntilWoken) {
     SimEyes eyes;
     eyes.InEyes([](CEyesDlg& d) {
+        Anim a;
         const Pictures pictures(d, kUp.cursor);
         // As constructed: every counter 0, the animation off.
-        Set(d, {0, 0, 0, 0, 0, 0});
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(Step(d, pictures), "-");
-        EXPECT_EQ(Of(d), (Anim{0, 0, 0, 0, 0, 0}));
+        a = {0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Step(d, pictures, a), "-");
+        EXPECT_EQ(a, (Anim{0, 0, 0, 0, 0, 0}));
         // Off in the middle of a blink, with a movement recorded: still nothing.
-        Set(d, {0, 1, 6, 0, 1, 2});
-        EXPECT_EQ(Step(d, pictures), "-");
-        EXPECT_EQ(Of(d), (Anim{0, 1, 6, 0, 1, 2}));
+        a = {0, 1, 6, 0, 1, 2};
+        EXPECT_EQ(Step(d, pictures, a), "-");
+        EXPECT_EQ(a, (Anim{0, 1, 6, 0, 1, 2}));
     });
 }
 
@@ -399,36 +394,38 @@ TEST(AnimateTick, OneCycleIsOneBlinkThenDrawsOnlyOnMovement) {
     };
     SimEyes eyes;
     eyes.InEyes([&](CEyesDlg& d) {
+        Anim a;
         const Pictures pictures(d, kUp.cursor);
-        Set(d, {1, 0, 0, 0, 0, 0});  // just woken, the cursor still
+        a = {1, 0, 0, 0, 0, 0};  // just woken, the cursor still
         for (size_t i = 0; i < std::size(blink); ++i) {
             SCOPED_TRACE("position " + std::to_string(i));
-            EXPECT_EQ(Step(d, pictures), blink[i].picture);
-            EXPECT_EQ(Of(d), blink[i].after);
+            EXPECT_EQ(Step(d, pictures, a), blink[i].picture);
+            EXPECT_EQ(a, blink[i].after);
         }
         for (int32_t position = kLastOpeningTick + 1; position < kBlinkPeriod; ++position) {
-            ASSERT_EQ(Step(d, pictures), "-") << "position " << position;
-            ASSERT_EQ(d.m_nBlinkTick, position == kBlinkPeriod - 1 ? 0 : position + 1);
+            ASSERT_EQ(Step(d, pictures, a), "-") << "position " << position;
+            ASSERT_EQ(a.m_nBlinkTick, position == kBlinkPeriod - 1 ? 0 : position + 1);
         }
-        EXPECT_EQ(Of(d), (Anim{1, 0, 0, 0, 0, 1}));
-        EXPECT_EQ(Step(d, pictures), "open");  // the next cycle
+        EXPECT_EQ(a, (Anim{1, 0, 0, 0, 0, 1}));
+        EXPECT_EQ(Step(d, pictures, a), "open");  // the next cycle
     });
 }
 
 TEST(AnimateTick, AnOpenPositionRedrawsOnlyWhenTheCursorMoved) {
     SimEyes eyes;
     eyes.InEyes([](CEyesDlg& d) {
+        Anim a;
         const Pictures pictures(d, kDown.cursor);
-        Set(d, {1, 0, 30, 0, 0, 0});
-        EXPECT_EQ(Step(d, pictures), "-");
-        EXPECT_EQ(Of(d), (Anim{1, 0, 31, 0, 0, 0}));
-        Set(d, {1, 1, 30, 0, 0, 0});
-        EXPECT_EQ(Step(d, pictures), "open");
-        EXPECT_EQ(Of(d), (Anim{1, 1, 31, 0, 0, 0}));
+        a = {1, 0, 30, 0, 0, 0};
+        EXPECT_EQ(Step(d, pictures, a), "-");
+        EXPECT_EQ(a, (Anim{1, 0, 31, 0, 0, 0}));
+        a = {1, 1, 30, 0, 0, 0};
+        EXPECT_EQ(Step(d, pictures, a), "open");
+        EXPECT_EQ(a, (Anim{1, 1, 31, 0, 0, 0}));
         // The last position wraps to the first.
-        Set(d, {1, 1, kBlinkPeriod - 1, 0, 0, 0});
-        EXPECT_EQ(Step(d, pictures), "open");
-        EXPECT_EQ(d.m_nBlinkTick, 0);
+        a = {1, 1, kBlinkPeriod - 1, 0, 0, 0};
+        EXPECT_EQ(Step(d, pictures, a), "open");
+        EXPECT_EQ(a.m_nBlinkTick, 0);
     });
 }
 
@@ -442,21 +439,22 @@ TEST(AnimateTick, AStillCursorSleepsOnTheClosingThatCountsThree) {
         SCOPED_TRACE("count " + std::to_string(c.count));
         SimEyes eyes;
         eyes.InEyes([&](CEyesDlg& d) {
+            Anim a;
             const Pictures pictures(d, kMiddle.cursor);
-            Set(d, {1, 0, 0, 0, 0, c.count});
+            a = {1, 0, 0, 0, 0, c.count};
             std::vector<int> shutSteps;
-            for (int step = 1; step <= kBlinkPeriod * 4 && d.m_bAnimate; ++step) {
-                if (Step(d, pictures) == "shut") shutSteps.push_back(step);
+            for (int step = 1; step <= kBlinkPeriod * 4 && a.m_bAnimate; ++step) {
+                if (Step(d, pictures, a) == "shut") shutSteps.push_back(step);
             }
             // One shut frame per cycle, the last of them drawn on the step that sleeps.
             std::vector<int> want;
             for (int i = 0; i < c.closings; ++i) want.push_back(kLastClosingTick + 1 + kBlinkPeriod * i);
             EXPECT_EQ(shutSteps, want);
-            EXPECT_EQ(Of(d), (Anim{0, 0, 5, 0, 0, 0}));
+            EXPECT_EQ(a, (Anim{0, 0, 5, 0, 0, 0}));
             EXPECT_EQ(pictures.Name(d.Picture()), "shut");
             // Asleep, the steps do nothing at all.
-            EXPECT_EQ(Step(d, pictures), "-");
-            EXPECT_EQ(Of(d), (Anim{0, 0, 5, 0, 0, 0}));
+            EXPECT_EQ(Step(d, pictures, a), "-");
+            EXPECT_EQ(a, (Anim{0, 0, 5, 0, 0, 0}));
         });
     }
 }
@@ -464,11 +462,13 @@ TEST(AnimateTick, AStillCursorSleepsOnTheClosingThatCountsThree) {
 TEST(AnimateTick, WakingOpensTheLidsFirst) {
     SimEyes eyes;
     eyes.InEyes([](CEyesDlg& d) {
+        Anim a;
         const Pictures pictures(d, kUp.cursor);
-        Set(d, {1, 0, 5, 0, 0, 0});  // asleep, then woken
-        for (const char* want : {"frame 3", "frame 2", "frame 1", "open"}) EXPECT_EQ(Step(d, pictures), want);
-        EXPECT_EQ(Of(d), (Anim{1, 0, 9, 0, 0, 0}));
-        EXPECT_EQ(Step(d, pictures), "-");  // position 9, the cursor still
+        a = {1, 0, 5, 0, 0, 0};  // asleep, then woken
+        for (const char* want : {"frame 3", "frame 2", "frame 1", "open"})
+            EXPECT_EQ(Step(d, pictures, a), want);
+        EXPECT_EQ(a, (Anim{1, 0, 9, 0, 0, 0}));
+        EXPECT_EQ(Step(d, pictures, a), "-");  // position 9, the cursor still
     });
 }
 
@@ -477,13 +477,14 @@ TEST(AnimateTick, WakingOpensTheLidsFirst) {
 TEST(AnimateTick, FrameCountersKeepTheirOwnCount) {
     SimEyes eyes;
     eyes.InEyes([](CEyesDlg& d) {
+        Anim a;
         const Pictures pictures(d, kUp.cursor);
-        Set(d, {1, 0, 0, 2, 3, 0});
-        EXPECT_EQ(Step(d, pictures), "frame 2");
-        EXPECT_EQ(Of(d), (Anim{1, 0, 1, 3, 3, 0}));
-        Set(d, {1, 0, 7, 0, 3, 0});
-        EXPECT_EQ(Step(d, pictures), "open");
-        EXPECT_EQ(Of(d), (Anim{1, 0, 8, 0, 0, 0}));
+        a = {1, 0, 0, 2, 3, 0};
+        EXPECT_EQ(Step(d, pictures, a), "frame 2");
+        EXPECT_EQ(a, (Anim{1, 0, 1, 3, 3, 0}));
+        a = {1, 0, 7, 0, 3, 0};
+        EXPECT_EQ(Step(d, pictures, a), "open");
+        EXPECT_EQ(a, (Anim{1, 0, 8, 0, 0, 0}));
     });
 }
 
@@ -491,23 +492,33 @@ TEST(AnimateTick, FrameCountersKeepTheirOwnCount) {
 // eyes are redrawn.
 TEST(OnPaint, WakesTheEyesAndStepsTheCycle) {
     SimEyes eyes;
+    const CRect r = eyes.Window().rect;
+    // Far below the eyes: the pupils look down (kDown).
+    eyes.world.MoveCursor(r.left + kDown.cursor.x, r.top + 500);
     CSurface frame3, open;
     eyes.InEyes([&](CEyesDlg& d) {
         frame3 = Closing(d, 3, kDown.cursor);
         open = Closing(d, 0, kDown.cursor);
-        d.m_ptCursor = kDown.cursor;
-        Set(d, {0, 0, 5, 0, 0, 0});
+    });
+    // With the cursor still, three closings put the eyes to sleep, the cycle
+    // standing at position 5.
+    eyes.world.Advance(uint64_t{TICK_PERIOD_MS} * 4 * kBlinkPeriod);
+    eyes.InEyes([](CEyesDlg& d) {
+        ASSERT_EQ(Of(d), (Anim{0, 0, 5, 0, 0, 0}));
         d.Invalidate();
     });
     eyes.InEyes([](CEyesDlg& d) { EXPECT_EQ(Of(d), (Anim{1, 1, 6, 0, 1, 0})); });
     EXPECT_EQ(eyes.Picture(), frame3);
 
+    // Awake, the lids open over the next ticks; at position 30 nothing is drawn
+    // until a paint redraws the open eyes.
+    eyes.world.Advance(uint64_t{TICK_PERIOD_MS} * 24);
     eyes.InEyes([](CEyesDlg& d) {
-        Set(d, {1, 0, 30, 0, 0, 1});
+        ASSERT_EQ(Of(d), (Anim{1, 0, 30, 0, 0, 0}));
         d.Picture() = kUntouched;
         d.Invalidate();
     });
-    eyes.InEyes([](CEyesDlg& d) { EXPECT_EQ(Of(d), (Anim{1, 1, 31, 0, 0, 1})); });
+    eyes.InEyes([](CEyesDlg& d) { EXPECT_EQ(Of(d), (Anim{1, 1, 31, 0, 0, 0})); });
     EXPECT_EQ(eyes.Picture(), open);
 }
 

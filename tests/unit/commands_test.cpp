@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/resources.h"
 #include "commands/aboutdlg.h"
 #include "commands/tasklist.h"
 #include "platform/framework/messages.h"

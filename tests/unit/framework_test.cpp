@@ -4,8 +4,10 @@
 #include "platform/framework/api.h"
 #include "platform/framework/modulepath.h"
 #include "platform/framework/region.h"
+#include "platform/framework/resources.h"
 #include "platform/framework/surface.h"
 #include "platform/sim/simworld.h"
+#include "tests/support/sim_eyes.h"
 
 namespace {
 
@@ -32,6 +34,51 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroAndFailsWithMinusOne) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
+    }
+}
+
+// Every back end maps dialog units as the home platform's dialog manager does.
+TEST(DialogUnits, RoundAsMulDivDoes) {
+    const CDialogUnits units{6, 13};
+    for (const int32_t dlu : {0, 1, 2, 3, 25, 75, 151, 167, -1, -2, -3, -151}) {
+        EXPECT_EQ(units.X(dlu), MulDiv(dlu, 6, 4)) << dlu;
+        EXPECT_EQ(units.Y(dlu), MulDiv(dlu, 13, 8)) << dlu;
+    }
+}
+
+// The runs a window system that takes rectangles is given: every pixel once.
+TEST(PixelMask, RunsCoverEachRowLeftToRight) {
+    CPixelMask mask(CRect{-1, 0, 5, 2});
+    for (const int32_t x : {-1, 0, 2, 3, 4}) mask.Set(x, 0);
+    mask.Set(1, 1);
+    const std::vector<CRect> expected = {{-1, 0, 1, 1}, {2, 0, 5, 1}, {1, 1, 2, 2}};
+    EXPECT_EQ(mask.Runs(), expected);
+    EXPECT_TRUE(CPixelMask(CRect{0, 0, 3, 3}).Runs().empty());
+}
+
+// What a system cannot do, the framework does without, the same way everywhere:
+// a pointer that cannot be warped stays put, and a system that shows no other
+// windows has no shell windows and no foreground window but the program's own
+// active one (none here: another program's window is in front).
+TEST(Capabilities, WhatTheSystemLacksTheFrameworkDoesWithout) {
+    const CRect bar{0, 738, 1024, 768};
+    for (const bool bWarp : {true, false}) {
+        for (const bool bSee : {true, false}) {
+            SimEyes eyes([&](sim::World& w) {
+                if (!bWarp) w.Lack(Capability::WarpPointer);
+                if (!bSee) w.Lack(Capability::SeeOtherWindows);
+                w.AddWindow("taskbar", "Shell_TrayWnd", "", bar);
+                w.AddWindow("editor", "Editor", "Notes", {100, 100, 500, 400});
+            });
+            const HWND editor = eyes.world.FindByName("editor");
+            eyes.world.SetForegroundFromTest(editor);
+            eyes.world.CallInProcess(eyes.pid, [&] {
+                SetCursorPos(7, 9);
+                EXPECT_EQ(FindShellWindow(ShellWindow::Taskbar) != nullptr, bSee);
+                EXPECT_EQ(GetForegroundWindow(), bSee ? editor : nullptr);
+            });
+            EXPECT_EQ(eyes.world.Cursor() == (CPoint{7, 9}), bWarp) << bWarp << bSee;
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/resources.h"
 #include "eyes/eyesconst.h"
 #include "eyes/looks.h"
 #include "platform/framework/messages.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resources.h"
 #include "eyes/looks.h"
 #include "platform/framework/api.h"
 #include "platform/framework/messages.h"
@@ -209,10 +210,20 @@ TEST(ContextMenu, MarksAndGreyingFollowTheStateAtEachShowing) {
                                  " topmost=" + std::to_string(topMost) +
                                  " goactive=" + std::to_string(goActive) + " look=" + std::to_string(look));
                     eyes.InEyes([&](CEyesDlg& d) {
-                        d.m_bJapaneseMenu = japanese;
-                        d.m_bTopMost = topMost;
-                        d.m_bGoActive = goActive;
-                        d.m_nAppearance = look;
+                        // Through the window's own commands and keys; the mode first,
+                        // since switching it on also puts the eyes on top.
+                        if (d.State().m_bGoActive != goActive) d.ToggleGoActive();
+                        if (d.State().m_bTopMost != topMost) d.ToggleTopMost();
+                        if (d.State().m_bJapaneseMenu != japanese) {
+                            d.SendMessage(WM_KEYDOWN, VK_SHIFT);
+                            d.SendMessage(WM_KEYDOWN, VK_C);
+                            d.SendMessage(WM_KEYUP, VK_C);
+                        }
+                        d.ApplyAppearance(static_cast<Appearance>(look));
+                        const CEyesState st = d.State();
+                        ASSERT_EQ(st.m_bTopMost, topMost);
+                        ASSERT_EQ(st.m_bGoActive, goActive);
+                        ASSERT_EQ(st.m_bJapaneseMenu, japanese);
                     });
                     OpenMenu(eyes, {300, 200});
                     ASSERT_TRUE(eyes.world.Menu().open);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/resources.h"
 #include "eyes/eyesdlg.h"
 #include "eyes/looks.h"
 #include "res/resource.h"
@@ -49,7 +50,7 @@ TEST(EyesMessageTable, EachLooksCommandsApplyIt) {
             for (UINT id : {look.idEnglish, look.idJapanese}) {
                 d.ApplyAppearance(look.look == PinkSnow ? StarryNight : PinkSnow);
                 d.SendMessage(WM_COMMAND, id);
-                EXPECT_EQ(d.m_nAppearance, look.look) << look.name << ", command " << id;
+                EXPECT_EQ(d.State().m_nAppearance, look.look) << look.name << ", command " << id;
             }
         }
     });

@@ -12,12 +12,12 @@ namespace {
 TEST(Perch, SwitchingOffWithTopMostOffTurnsItOn) {
     SimEyes eyes([](sim::World& w) { WriteSettings(w, "[PEEPKIN]\nGOACTIVE=1\nPOS=100 100\n"); });
     eyes.InEyes([](CEyesDlg& d) {
-        ASSERT_EQ(d.m_bGoActive, 1);
+        ASSERT_EQ(d.State().m_bGoActive, 1);
         d.ToggleTopMost();
-        ASSERT_EQ(d.m_bTopMost, 0);
+        ASSERT_EQ(d.State().m_bTopMost, 0);
         d.ToggleGoActive();
-        EXPECT_EQ(d.m_bGoActive, 0);
-        EXPECT_EQ(d.m_bTopMost, 1);
+        EXPECT_EQ(d.State().m_bGoActive, 0);
+        EXPECT_EQ(d.State().m_bTopMost, 1);
     });
     EXPECT_TRUE(eyes.Window().topmost);
     EXPECT_EQ(ReadProfileString("PEEPKIN", "GOACTIVE", "", SettingsHostPath(eyes.world)), "0");
@@ -45,9 +45,9 @@ TEST(Perch, OwnMainWindowIsTakenAsThePerchWithoutAMove) {
     ASSERT_EQ(world.Foreground(), main.m_hWnd);
     world.Advance(TICK_PERIOD_MS);
     eyes.InEyes([&](CEyesDlg& d) {
-        EXPECT_EQ(d.m_pForeWnd, main.m_hWnd);
-        EXPECT_EQ(d.m_pPerchWnd, main.m_hWnd);
-        EXPECT_EQ(d.m_rcPerch, (CRect{100, 50, 500, 350}));
+        EXPECT_EQ(d.State().m_pForeWnd, main.m_hWnd);
+        EXPECT_EQ(d.State().m_pPerchWnd, main.m_hWnd);
+        EXPECT_EQ(d.State().m_rcPerch, (CRect{100, 50, 500, 350}));
     });
     EXPECT_EQ(eyes.Window().rect, (CRect{282, 54, 317, 71}));
 
@@ -56,8 +56,8 @@ TEST(Perch, OwnMainWindowIsTakenAsThePerchWithoutAMove) {
     world.SetForegroundFromTest(world.FindByName("w1"));
     world.Advance(TICK_PERIOD_MS);
     eyes.InEyes([&](CEyesDlg& d) {
-        EXPECT_EQ(d.m_pPerchWnd, world.FindByName("w1"));
-        EXPECT_EQ(d.m_ptLastScreen.x, world.Cursor().x + 1);  // the jump's forced movement
+        EXPECT_EQ(d.State().m_pPerchWnd, world.FindByName("w1"));
+        EXPECT_EQ(d.State().m_ptLastScreen.x, world.Cursor().x + 1);  // the jump's forced movement
         main.DestroyWindow();
     });
 }

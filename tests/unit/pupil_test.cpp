@@ -35,7 +35,7 @@ std::optional<CPoint> DrawnPupil(const CEyesDlg& d, const CSurface& picture) {
         }
     }
     if (right - left != kPupilSize - 1 || bottom - top != kPupilSize - 1) return std::nullopt;
-    const CSurface& pupil = d.m_bmPupil.Surface();
+    const CSurface& pupil = d.Images().m_bmPupil.Surface();
     for (int32_t y = 0; y < kPupilSize; ++y) {
         for (int32_t x = 0; x < kPupilSize; ++x) {
             if (picture.Pixel(left + x, top + y) != pupil.Pixel(x, y)) return std::nullopt;
@@ -46,10 +46,10 @@ std::optional<CPoint> DrawnPupil(const CEyesDlg& d, const CSurface& picture) {
 
 // The open eyes with pupil images whose centres are at left and right.
 CSurface OpenWithPupils(const CEyesDlg& d, CPoint left, CPoint right) {
-    CSurface s = d.m_bmOpen.Surface();
+    CSurface s = d.Images().m_bmOpen.Surface();
     for (CPoint at : {left, right})
-        BitBlt(s, at.x - kPupilSize / 2, at.y - kPupilSize / 2, kPupilSize, kPupilSize, d.m_bmPupil.Surface(),
-               0, 0, SRCCOPY);
+        BitBlt(s, at.x - kPupilSize / 2, at.y - kPupilSize / 2, kPupilSize, kPupilSize,
+               d.Images().m_bmPupil.Surface(), 0, 0, SRCCOPY);
     return s;
 }
 
@@ -133,14 +133,12 @@ TEST(DrawPupilToward, StaysInsideTheEye) {
     });
 }
 
-TEST(DrawPupil, DrawsTowardTheCursorPoint) {
+TEST(DrawPupil, DrawsTowardTheTargetItIsGiven) {
     SimEyes eyes;
     eyes.InEyes([](CEyesDlg& d) {
-        d.m_ptCursor = {108, 108};
         Poison(d);
-        d.DrawPupil(kRightEyeX, 0);
+        d.DrawPupilToward(kRightEyeX, 0, {108, 108});
         EXPECT_EQ(DrawnPupil(d, d.Picture()), (CPoint{28, 11}));
-        EXPECT_EQ(d.m_ptCursor, (CPoint{108, 108}));
     });
 }
 
@@ -160,8 +158,7 @@ TEST(LookAt, ANewPointRedrawsTheOpenEyesFirst) {
     SimEyes eyes;
     eyes.InEyes([](CEyesDlg& d) {
         // Whatever the window showed before (here, the shut eyes) is covered.
-        d.m_nCloseFrame = 4;
-        d.DrawCloseFrame(0, 0);
+        d.DrawCloseFrame(4, 0, 0, kStraightAhead);
         d.LookAt({37, 8});
         EXPECT_EQ(d.Picture(), OpenWithPupils(d, {12, 8}, {30, 8}));
         EXPECT_EQ(EyesApp().s_ptLastLook, (CPoint{37, 8}));
@@ -181,8 +178,7 @@ TEST(LookAt, TheSamePointAgainDrawsNothingEvenAfterOtherDrawing) {
     CSurface shut;
     eyes.InEyes([&](CEyesDlg& d) {
         d.LookAt({17, 8});
-        d.m_nCloseFrame = 4;
-        d.DrawCloseFrame(0, 0);
+        d.DrawCloseFrame(4, 0, 0, kStraightAhead);
         shut = d.Picture();
         EXPECT_EQ(EyesApp().s_ptLastLook, (CPoint{17, 8}));
     });

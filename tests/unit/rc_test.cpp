@@ -1,7 +1,9 @@
 // The Windows resources (platform/win32/peepkin.rc) and the C++ tables of res/
-// describe the same menu, dialogs and string; this reads the .rc text and holds
-// the two together. The .rc names its ids by the macros of res/resource.h, which
-// the C++ includes too.
+// describe the same dialogs; this reads the .rc text and holds the two together.
+// The menu and the string live only in the C++, which the program reads on every
+// system: a copy in the .rc would be dead weight to keep in step, so the script
+// must not hold one. The .rc names its ids by the macros of res/resource.h,
+// which the C++ includes too.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resources.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/resources.h"
 #include "res/resource.h"
@@ -139,34 +142,6 @@ public:
         return style;
     }
 
-    // Rows of a menu up to the END that closes them.
-    std::vector<CMenuTemplateItem> MenuRows() {
-        std::vector<CMenuTemplateItem> rows;
-        Skip("BEGIN");
-        while (!AtEnd() && !PeekIs("END")) {
-            const std::string word = Next().text;
-            CMenuTemplateItem row;
-            if (word == "POPUP") {
-                row.kind = CMenuTemplateItem::Kind::Popup;
-                row.text = Next().text;
-                row.children = MenuRows();
-            } else if (word == "MENUITEM" && PeekIs("SEPARATOR")) {
-                Next();
-                row.kind = CMenuTemplateItem::Kind::Separator;
-            } else if (word == "MENUITEM") {
-                row.text = Next().text;
-                Skip(",");
-                row.id = static_cast<UINT>(Number());
-            } else {
-                ADD_FAILURE() << "unexpected " << word << " in a menu";
-                break;
-            }
-            rows.push_back(std::move(row));
-        }
-        Skip("END");
-        return rows;
-    }
-
     CDialogTemplate Dialog(int id) {
         CDialogTemplate d;
         d.id = id;
@@ -220,9 +195,7 @@ private:
 };
 
 struct Resources {
-    std::map<int, std::vector<CMenuTemplateItem>> menus;
     std::map<int, CDialogTemplate> dialogs;
-    std::map<int, std::string> strings;
 };
 
 Resources ReadResources() {
@@ -236,20 +209,10 @@ Resources ReadResources() {
         const Token t = rc.Next();
         if (t.text == "LANGUAGE") {
             rc.Next(), rc.Skip(","), rc.Next();
-        } else if (t.text == "STRINGTABLE") {
-            rc.Skip("BEGIN");
-            while (!rc.AtEnd() && !rc.PeekIs("END")) {
-                const int id = rc.Number();
-                rc.Skip(",");
-                res.strings[id] = rc.Next().text;
-            }
-            rc.Skip("END");
         } else if (rc.IsNumber(t)) {
             const int id = names.count(t.text) ? names.at(t.text) : std::stoi(t.text);
             const std::string type = rc.Next().text;
-            if (type == "MENU")
-                res.menus[id] = rc.MenuRows();
-            else if (type == "DIALOGEX" || type == "DIALOG")
+            if (type == "DIALOGEX" || type == "DIALOG")
                 res.dialogs[id] = rc.Dialog(id);
             else if (type == "RT_MANIFEST")
                 rc.Next();  // the manifest's file: no table of ours
@@ -260,26 +223,6 @@ Resources ReadResources() {
         }
     }
     return res;
-}
-
-void ExpectSameRows(const std::vector<CMenuTemplateItem>& rc, const std::vector<CMenuTemplateItem>& table,
-                    const std::string& where) {
-    ASSERT_EQ(rc.size(), table.size()) << where;
-    for (size_t i = 0; i < rc.size(); ++i) {
-        const std::string at = where + "/" + std::to_string(i);
-        EXPECT_EQ(rc[i].kind, table[i].kind) << at;
-        EXPECT_EQ(rc[i].text, table[i].text) << at;
-        EXPECT_EQ(rc[i].id, table[i].id) << at;
-        ExpectSameRows(rc[i].children, table[i].children, at + " " + table[i].text);
-    }
-}
-
-TEST(WindowsResources, MenuMatchesTheTable) {
-    const Resources res = ReadResources();
-    ASSERT_TRUE(res.menus.count(IDR_CONTEXTMENU));
-    const CMenuTemplate* table = ProgramResources().Menu(IDR_CONTEXTMENU);
-    ASSERT_NE(table, nullptr);
-    ExpectSameRows(res.menus.at(IDR_CONTEXTMENU), table->bar, "menu 141");
 }
 
 TEST(WindowsResources, DialogsMatchTheTables) {
@@ -304,15 +247,11 @@ TEST(WindowsResources, DialogsMatchTheTables) {
     }
 }
 
-TEST(WindowsResources, StringsMatchTheTable) {
+// A MENU or a STRINGTABLE in the script fails the read above as a resource it
+// does not expect; the script holds the dialogs and the manifest only.
+TEST(WindowsResources, HoldsOnlyWhatTheSystemReads) {
     const Resources res = ReadResources();
-    ASSERT_FALSE(res.strings.empty());
-    for (const auto& [id, text] : res.strings) {
-        const char* table = ProgramResources().String(id);
-        ASSERT_NE(table, nullptr) << "string " << id << " is only in the .rc";
-        EXPECT_EQ(text, table) << "string " << id;
-    }
-    EXPECT_TRUE(res.strings.count(IDS_EYES_TITLE));
+    EXPECT_EQ(res.dialogs.size(), 2u);
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ std::optional<std::string> RunOnce(const std::optional<std::string>& file, Start
         if (file) WriteSettings(w, *file);
     });
     eyes.InEyes([&](CEyesDlg& d) {
-        started.look = d.m_nAppearance;
-        started.goActive = d.m_bGoActive;
+        started.look = d.State().m_nAppearance;
+        started.goActive = d.State().m_bGoActive;
     });
     started.rect = eyes.Window().rect;
     eyes.InEyes([](CEyesDlg& d) { d.SendMessage(WM_COMMAND, ID_LOOK_STAR); });
@@ -216,9 +216,9 @@ std::string RunOnUnwritable(const std::function<void(sim::World&)>& lock, const 
     });
     std::string problems;
     eyes.InEyes([&](CEyesDlg& d) {
-        if (d.m_nAppearance != 2 || d.m_bGoActive != 0) problems += "not read; ";
+        if (d.State().m_nAppearance != 2 || d.State().m_bGoActive != 0) problems += "not read; ";
         d.SendMessage(WM_COMMAND, ID_LOOK_STAR);
-        if (d.m_nAppearance != 1) problems += "look not applied; ";
+        if (d.State().m_nAppearance != 1) problems += "look not applied; ";
     });
     eyes.world.Advance(1000);
     eyes.world.CloseWindowBySystem(eyes.EyesHandle());
@@ -275,8 +275,8 @@ TEST(SettingsFile, FileThatCannotBeReplaced) {
 TEST(SettingsFile, FolderInThePlaceOfTheFile) {
     SimEyes eyes([](sim::World& w) { fs::create_directories(SettingsHostPath(w)); });
     eyes.InEyes([](CEyesDlg& d) {
-        EXPECT_EQ(d.m_nAppearance, 4);
-        EXPECT_EQ(d.m_bGoActive, 1);
+        EXPECT_EQ(d.State().m_nAppearance, 4);
+        EXPECT_EQ(d.State().m_bGoActive, 1);
         d.SendMessage(WM_COMMAND, ID_LOOK_STAR);
     });
     eyes.world.CloseWindowBySystem(eyes.EyesHandle());

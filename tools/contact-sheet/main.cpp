@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resources.h"
 #include "eyes/eyesconst.h"
 #include "eyes/looks.h"
 #include "tests/support/sim_eyes.h"
@@ -119,15 +120,12 @@ int main(int argc, char** argv) {
         for (size_t l = 0; l < std::size(kLooks); ++l) {
             d.ApplyAppearance(kLooks[l].look);
             for (size_t g = 0; g < std::size(kGazes); ++g) {
-                d.m_ptCursor = kGazes[g].cursor;
+                const CPoint gaze = kGazes[g].cursor;
                 for (size_t c = 0; c < kColumnCount; ++c) {
-                    if (kColumns[c].closing) {
-                        d.m_nCloseFrame = kColumns[c].frame;
-                        d.DrawCloseFrame(0, 0);
-                    } else {
-                        d.m_nOpenFrame = kColumns[c].frame;
-                        d.DrawOpenFrame(0, 0);
-                    }
+                    if (kColumns[c].closing)
+                        d.DrawCloseFrame(kColumns[c].frame, 0, 0, gaze);
+                    else
+                        d.DrawOpenFrame(kColumns[c].frame, 0, 0, gaze);
                     strips[l][g][c] = world.Find(eyes)->picture;  // what the window shows
                 }
             }

@@ -16,6 +16,7 @@
 
 #include "app/eyesapp.h"
 #include "eyes/eyesdlg.h"
+#include "platform/framework/menurows.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/scale.h"
 #include "platform/posix/profilefiles.h"
@@ -244,23 +245,12 @@ const CMenuItem* FindMenuItem(const std::vector<CMenuItem>& items, const std::st
 
 // --- Menu rows: one line a row, two spaces deeper for each sub-menu ------------------
 
-std::string QuotedText(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string MenuRow(int depth, const std::string& kind, const std::string& text, bool bChecked,
                     bool bGrayed) {
-    std::string row(static_cast<size_t>(depth) * 2, ' ');
-    row += kind;
-    if (kind != "separator") row += " " + QuotedText(text);
-    if (bChecked) row += " checked";
-    if (bGrayed) row += " grayed";
-    return row + "\n";
+    const CMenuRow::Kind k = kind == "separator" ? CMenuRow::Kind::Separator
+                             : kind == "popup"   ? CMenuRow::Kind::Popup
+                                                 : CMenuRow::Kind::Item;
+    return MenuRowLine({depth, k, text, bChecked, bGrayed});
 }
 
 void AddMenuRows(const std::vector<CMenuItem>& items, int depth, std::string& out) {
@@ -888,28 +878,29 @@ private:
             s.emplace_back("s_ptLastLook", FormatPoint(app.s_ptLastLook));
             const auto* dlg = dynamic_cast<const CEyesDlg*>(CWnd::FromHandlePermanent(eyes));
             if (dlg == nullptr) return;
+            const CEyesState st = dlg->State();
             auto hw = [&](HWND h) { return m_world.NameOf(h); };
-            s.emplace_back("m_pTrayWnd", hw(dlg->m_pTrayWnd));
-            s.emplace_back("m_pProgmanWnd", hw(dlg->m_pProgmanWnd));
-            s.emplace_back("m_bGoActive", std::to_string(dlg->m_bGoActive));
-            s.emplace_back("m_pPerchWnd", hw(dlg->m_pPerchWnd));
-            s.emplace_back("m_pForeWnd", hw(dlg->m_pForeWnd));
-            s.emplace_back("m_rcPerch", FormatRect(dlg->m_rcPerch));
-            s.emplace_back("m_nAppearance", std::to_string(dlg->m_nAppearance));
-            s.emplace_back("m_bShiftDown", std::to_string(dlg->m_bShiftDown));
-            s.emplace_back("m_bJapaneseMenu", std::to_string(dlg->m_bJapaneseMenu));
-            s.emplace_back("m_ptGrab", FormatPoint(dlg->m_ptGrab));
-            s.emplace_back("m_bDragging", std::to_string(dlg->m_bDragging));
-            s.emplace_back("m_nLookStep", std::to_string(dlg->m_nLookStep));
-            s.emplace_back("m_ptCursor", FormatPoint(dlg->m_ptCursor));
-            s.emplace_back("m_ptLastScreen", FormatPoint(dlg->m_ptLastScreen));
-            s.emplace_back("m_bTopMost", std::to_string(dlg->m_bTopMost));
-            s.emplace_back("m_bAnimate", std::to_string(dlg->m_bAnimate));
-            s.emplace_back("m_bMoved", std::to_string(dlg->m_bMoved));
-            s.emplace_back("m_nBlinkTick", std::to_string(dlg->m_nBlinkTick));
-            s.emplace_back("m_nCloseFrame", std::to_string(dlg->m_nCloseFrame));
-            s.emplace_back("m_nOpenFrame", std::to_string(dlg->m_nOpenFrame));
-            s.emplace_back("m_nBlinkCount", std::to_string(dlg->m_nBlinkCount));
+            s.emplace_back("m_pTrayWnd", hw(st.m_pTrayWnd));
+            s.emplace_back("m_pProgmanWnd", hw(st.m_pProgmanWnd));
+            s.emplace_back("m_bGoActive", std::to_string(st.m_bGoActive));
+            s.emplace_back("m_pPerchWnd", hw(st.m_pPerchWnd));
+            s.emplace_back("m_pForeWnd", hw(st.m_pForeWnd));
+            s.emplace_back("m_rcPerch", FormatRect(st.m_rcPerch));
+            s.emplace_back("m_nAppearance", std::to_string(st.m_nAppearance));
+            s.emplace_back("m_bShiftDown", std::to_string(st.m_bShiftDown));
+            s.emplace_back("m_bJapaneseMenu", std::to_string(st.m_bJapaneseMenu));
+            s.emplace_back("m_ptGrab", FormatPoint(st.m_ptGrab));
+            s.emplace_back("m_bDragging", std::to_string(st.m_bDragging));
+            s.emplace_back("m_nLookStep", std::to_string(st.m_nLookStep));
+            s.emplace_back("m_ptCursor", FormatPoint(st.m_ptCursor));
+            s.emplace_back("m_ptLastScreen", FormatPoint(st.m_ptLastScreen));
+            s.emplace_back("m_bTopMost", std::to_string(st.m_bTopMost));
+            s.emplace_back("m_bAnimate", std::to_string(st.m_bAnimate));
+            s.emplace_back("m_bMoved", std::to_string(st.m_bMoved));
+            s.emplace_back("m_nBlinkTick", std::to_string(st.m_nBlinkTick));
+            s.emplace_back("m_nCloseFrame", std::to_string(st.m_nCloseFrame));
+            s.emplace_back("m_nOpenFrame", std::to_string(st.m_nOpenFrame));
+            s.emplace_back("m_nBlinkCount", std::to_string(st.m_nBlinkCount));
         });
         AddWorld(s, eyes);
         return s;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/x11/tasklistname.h"
+#include "platform/x11/xproperty.h"
 
 namespace {
 
@@ -43,21 +44,7 @@ int OnXError(Display* dpy, XErrorEvent* error) {
 Atom AtomOf(const char* name) { return XInternAtom(fl_display, name, False); }
 
 std::vector<unsigned long> Longs(Window w, const char* property, Atom type) {
-    std::vector<unsigned long> out;
-    Atom actual = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(fl_display, w, AtomOf(property), 0, 4096, False, type, &actual, &format, &n,
-                           &after, &data) == Success &&
-        data != nullptr) {
-        if (format == 32 && actual == type) {
-            const auto* v = reinterpret_cast<const unsigned long*>(data);
-            out.assign(v, v + n);
-        }
-        XFree(data);
-    }
-    return out;
+    return XPropertyLongs(fl_display, w, AtomOf(property), type);
 }
 
 bool Has(Window w, const char* property, const char* value) {
@@ -68,18 +55,7 @@ bool Has(Window w, const char* property, const char* value) {
 }
 
 std::string Title(Window w) {
-    std::string title;
-    Atom actual = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    const Atom utf8 = AtomOf("UTF8_STRING");
-    if (XGetWindowProperty(fl_display, w, AtomOf("_NET_WM_NAME"), 0, 1024, False, utf8, &actual, &format, &n,
-                           &after, &data) == Success &&
-        data != nullptr) {
-        if (actual == utf8) title.assign(reinterpret_cast<char*>(data), n);
-        XFree(data);
-    }
+    std::string title = XPropertyText(fl_display, w, AtomOf("_NET_WM_NAME"), AtomOf("UTF8_STRING"));
     if (title.empty()) {
         char* name = nullptr;
         if (XFetchName(fl_display, w, &name) != 0 && name != nullptr) {

@@ -74,11 +74,9 @@ int main(int argc, char** argv) {
     CSurface picture;
     eyes.InEyes([&](CEyesDlg& dlg) {
         // The open eyes, drawn toward the cursor as a tick that saw it move draws them.
-        dlg.m_ptCursor = {FloorDiv(found.cursor.x - found.rect.left, n),
-                          FloorDiv(found.cursor.y - found.rect.top, n)};
-        dlg.m_bAnimate = dlg.m_bMoved = 1;
-        dlg.m_nBlinkTick = 40;
-        dlg.AnimateTick();
+        const CPoint cursor{FloorDiv(found.cursor.x - found.rect.left, n),
+                            FloorDiv(found.cursor.y - found.rect.top, n)};
+        dlg.DrawFrame(BlinkStep({1, 1, 40, 0, 0, 0}).draw, cursor);
         picture = dlg.Picture();
     });
     const CPixelMask shape = eyes.Window().shape.value_or(CPixelMask{});

@@ -22,6 +22,7 @@
 #include "eyes/pupil.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/surface.h"
+#include "platform/x11/xproperty.h"
 #include "tests/support/pictures.h"
 
 namespace {
@@ -67,33 +68,11 @@ void AskToActivate(Window w) {
 }
 
 std::vector<unsigned long> Longs(Window w, const char* prop, Atom type) {
-    std::vector<unsigned long> out;
-    Atom actual = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(g_dpy, w, A(prop), 0, 4096, False, type, &actual, &format, &n, &after, &data) ==
-            Success &&
-        data != nullptr) {
-        if (format == 32 && actual == type)
-            out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + n);
-        XFree(data);
-    }
-    return out;
+    return XPropertyLongs(g_dpy, w, A(prop), type);
 }
 
 std::string Title(Window w) {
-    std::string t;
-    Atom actual = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(g_dpy, w, A("_NET_WM_NAME"), 0, 1024, False, A("UTF8_STRING"), &actual, &format,
-                           &n, &after, &data) == Success &&
-        data != nullptr) {
-        t.assign(reinterpret_cast<char*>(data), n);
-        XFree(data);
-    }
+    std::string t = XPropertyText(g_dpy, w, A("_NET_WM_NAME"), A("UTF8_STRING"));
     if (t.empty()) {
         char* name = nullptr;
         if (XFetchName(g_dpy, w, &name) && name) {
