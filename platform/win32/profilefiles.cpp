@@ -52,8 +52,10 @@ std::wstring TemporaryBeside(const std::wstring& target) {
 }
 
 // A save holds its temporary file from the moment it makes it until the file
-// has taken the settings file's place: opened without sharing, so that no other
-// program of this system opens or deletes it, and with a lock on one byte far
+// has taken the settings file's place: opened sharing only reading, so that no
+// other program of this system writes or deletes it (and a reader that opens
+// the settings file in the instant after the rename, sharing deletion, is let
+// in), and with a lock on one byte far
 // past its end, which the Linux build's readers and savers see as well (and a
 // lock of theirs is seen here). The start and other saves remove only a
 // temporary file nobody holds (reads remove nothing), so that nobody takes the
@@ -80,13 +82,13 @@ void RemoveTemporary(const std::wstring& tmp) {
     CloseHandle(h);  // deletes it, and frees the lock
 }
 
-// Gives the file h has open the name target, in place of the file there.
-bool RenameOpenFile(HANDLE h, const std::wstring& target) {
+// What renames an open file to target, in place of the file there.
+std::string RenameInfoFor(const std::wstring& target) {
     const DWORD n = GetFullPathNameW(target.c_str(), 0, nullptr, nullptr);
-    if (n == 0) return false;
+    if (n == 0) return {};
     std::wstring full(n, L'\0');
     const DWORD len = GetFullPathNameW(target.c_str(), n, full.data(), nullptr);
-    if (len == 0 || len >= n) return false;
+    if (len == 0 || len >= n) return {};
     full.resize(len);
     const size_t bytes = sizeof(FILE_RENAME_INFO) + full.size() * sizeof(wchar_t);
     std::string buffer(bytes, '\0');
@@ -95,12 +97,25 @@ bool RenameOpenFile(HANDLE h, const std::wstring& target) {
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(full.size() * sizeof(wchar_t));
     std::copy(full.begin(), full.end(), info->FileName);
-    return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(bytes)) != FALSE;
+    return buffer;
 }
 
-// How often a save starts again when another save or a reader is in its way; a
-// save takes milliseconds.
-constexpr int kSaveTries = 8;
+bool RenameOpenFile(HANDLE h, std::string& info) {
+    return SetFileInformationByHandle(h, FileRenameInfo, info.data(), static_cast<DWORD>(info.size())) !=
+           FALSE;
+}
+
+// How long a save keeps trying while readers or another save are in its way.
+// The system replaces no file that another program has open without sharing
+// its deletion, as the C library's fopen opens it (and under Wine none that is
+// open at all): somebody reading the settings (a virus scanner, an indexer, a
+// tool, a copy starting) keeps the file for a moment, reads it again a moment
+// later, and a save has to find the instant between. A save takes
+// milliseconds; a file held for good fails the save after this time, and the
+// old file stays whole.
+constexpr ULONGLONG kPatienceMs = 2000;
+
+bool PastDeadline(ULONGLONG deadline) { return GetTickCount64() >= deadline; }
 
 bool WriteAll(HANDLE h, std::string_view data) {
     while (!data.empty()) {
@@ -112,28 +127,50 @@ bool WriteAll(HANDLE h, std::string_view data) {
     return true;
 }
 
+// Moves the file pointer of h to at.
+bool SeekTo(HANDLE h, size_t at) {
+    LARGE_INTEGER pos{};
+    pos.QuadPart = static_cast<LONGLONG>(at);
+    return SetFilePointerEx(h, pos, nullptr, FILE_BEGIN) != FALSE;
+}
+
+// Takes the room a file growing from oldSize to newSize needs before any byte
+// of it changes, so that a full disk fails the save there: line feeds (empty
+// lines, which change nothing a reader reads) after its end, which the file
+// loses again when they do not all fit.
+bool ReserveRoom(HANDLE h, size_t oldSize, size_t newSize) {
+    if (newSize <= oldSize) return true;
+    if (SeekTo(h, oldSize) && WriteAll(h, std::string(newSize - oldSize, '\n'))) return true;
+    if (SeekTo(h, oldSize)) SetEndOfFile(h);
+    return false;
+}
+
 // Rewrites the file in place from the first byte that changes, for a folder
-// that takes no new file but holds a writable one: the changed tail in one
-// write, padded with line feeds (empty lines) over the old length when the file
-// gets shorter, and only then cut.
-bool RewriteInPlace(const std::wstring& target, std::string_view data, size_t sharedPrefix) {
-    const HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+// that takes no new file but holds a writable one: the room for a longer file
+// first, then the changed tail in one write, padded with line feeds over the
+// old length when the file gets shorter, and only then cut. A save that cannot
+// be finished changes nothing that is read.
+bool RewriteInPlace(const std::wstring& target, std::string_view data, size_t sharedPrefix,
+                    ULONGLONG deadline) {
+    HANDLE h;
+    // Readers share writing; another writer in place is done in a moment.
+    while ((h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) == INVALID_HANDLE_VALUE) {
+        if (GetLastError() != ERROR_SHARING_VIOLATION || PastDeadline(deadline)) return false;
+        Sleep(1);
+    }
     LARGE_INTEGER size{};
     bool ok = GetFileSizeEx(h, &size) != FALSE;
     const auto oldSize = static_cast<size_t>(ok ? size.QuadPart : 0);
-    const size_t at = std::min(sharedPrefix, data.size());
-    std::string tail(data.substr(at));
-    if (oldSize > data.size()) tail.append(oldSize - data.size(), '\n');
-    LARGE_INTEGER pos{};
-    pos.QuadPart = static_cast<LONGLONG>(at);
-    ok = ok && SetFilePointerEx(h, pos, nullptr, FILE_BEGIN) && WriteAll(h, tail);
-    if (ok && oldSize > data.size()) {
-        pos.QuadPart = static_cast<LONGLONG>(data.size());
-        ok = SetFilePointerEx(h, pos, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    ok = ok && ReserveRoom(h, oldSize, data.size());
+    if (ok) {
+        const size_t at = std::min(sharedPrefix, data.size());
+        std::string tail(data.substr(at));
+        if (oldSize > data.size()) tail.append(oldSize - data.size(), '\n');
+        ok = SeekTo(h, at) && WriteAll(h, tail);
+        if (ok && oldSize > data.size()) ok = SeekTo(h, data.size()) && SetEndOfFile(h);
+        ok = ok && FlushFileBuffers(h);
     }
-    ok = ok && FlushFileBuffers(h);
     ok = CloseHandle(h) && ok;
     return ok;
 }
@@ -141,10 +178,15 @@ bool RewriteInPlace(const std::wstring& target, std::string_view data, size_t sh
 enum class Saved { kDone, kFailed, kTryAgain, kInPlace };
 
 // One try: the text to a new file beside target, which takes target's place
-// while this save still holds it; a failure leaves the old file whole.
-Saved TryReplace(const std::wstring& target, const std::wstring& tmp, std::string_view text) {
+// while this save still holds it; a failure leaves the old file whole. The new
+// file is written once, and its rename tried again until the deadline while
+// readers keep the old one.
+Saved TryReplace(const std::wstring& target, const std::wstring& tmp, std::string_view text,
+                 ULONGLONG deadline) {
+    std::string renameInfo = RenameInfoFor(target);
+    if (renameInfo.empty()) return Saved::kFailed;
     RemoveTemporary(tmp);
-    const HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+    const HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
@@ -166,26 +208,33 @@ Saved TryReplace(const std::wstring& target, const std::wstring& tmp, std::strin
         CloseHandle(h);
         return Saved::kTryAgain;
     }
-    bool ok = WriteAll(h, text) && FlushFileBuffers(h);
-    if (ok && RenameOpenFile(h, target)) {
-        CloseHandle(h);
-        return Saved::kDone;
+    const bool ok = WriteAll(h, text) && FlushFileBuffers(h);
+    while (ok) {
+        if (RenameOpenFile(h, renameInfo)) {
+            // At once: until it is closed, this handle keeps out every reader
+            // that does not share deletion.
+            CloseHandle(h);
+            return Saved::kDone;
+        }
+        const DWORD error = GetLastError();
+        // A reader has the old file open. It closes it within moments, and
+        // opens it again as soon: the rename is tried again at once, so that
+        // it finds the instant between.
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || PastDeadline(deadline) ||
+            GetFileAttributesW(tmp.c_str()) == INVALID_FILE_ATTRIBUTES)
+            break;
+        Sleep(0);
     }
-    const DWORD error = ok ? GetLastError() : ERROR_WRITE_FAULT;
     // Taken from under us by a program that does not see the lock in the
     // instant before it was set: the old file is whole, so the save starts again.
     const bool taken = ok && GetFileAttributesW(tmp.c_str()) == INVALID_FILE_ATTRIBUTES;
-    // The system replaces no file that another program has open: somebody
-    // reading the settings (a virus scanner, an indexer, a copy starting) holds
-    // it for a moment.
-    const bool busy = ok && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION);
     if (!taken) {
         FILE_DISPOSITION_INFO gone{};
         gone.DeleteFile = TRUE;
         SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone);
     }
     CloseHandle(h);
-    return taken || busy ? Saved::kTryAgain : Saved::kFailed;
+    return taken ? Saved::kTryAgain : Saved::kFailed;
 }
 
 class CWin32ProfileFiles : public CProfileFiles {
@@ -225,16 +274,18 @@ public:
         const std::wstring target = Widen(path, CP_ACP);
         const std::wstring tmp = TemporaryBeside(target);
         const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-        for (int tried = 0; tried < kSaveTries; ++tried) {
-            if (tried > 0) Sleep(std::min(1u << tried, 64u));
-            switch (TryReplace(target, tmp, text)) {
+        const ULONGLONG deadline = GetTickCount64() + kPatienceMs;
+        for (;;) {
+            switch (TryReplace(target, tmp, text, deadline)) {
                 case Saved::kDone: return true;
                 case Saved::kFailed: return false;
-                case Saved::kInPlace: return exists && RewriteInPlace(target, text, sharedPrefix);
-                case Saved::kTryAgain: break;
+                case Saved::kInPlace: return exists && RewriteInPlace(target, text, sharedPrefix, deadline);
+                case Saved::kTryAgain:
+                    if (PastDeadline(deadline)) return false;
+                    Sleep(1);
+                    break;
             }
         }
-        return false;
     }
 
     std::string SystemFromUtf8(std::string_view text) override { return Narrow(WideFromUtf8(text), CP_ACP); }
