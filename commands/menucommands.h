@@ -101,7 +101,7 @@ constexpr const char* MenuCommandName(UINT id) {
     for (const CMenuCommand& row : kMenuCommands) {
         if (row.kind == CMenuCommand::Kind::Command && (row.idEnglish == id || row.idJapanese == id))
             return row.handlerName;
-        if (row.kind == CMenuCommand::Kind::Looks && LookOfCommand(id) != nullptr) return row.handlerName;
+        if (row.kind == CMenuCommand::Kind::Looks && IsLookCommand(id)) return row.handlerName;
     }
     return nullptr;
 }

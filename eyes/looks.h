@@ -114,6 +114,15 @@ inline constexpr std::array<int, 3> kLidMasks = {IDB_LIDMASK1, IDB_LIDMASK2, IDB
 // Whether n is the number of a look (as a settings file or a member may hold any).
 constexpr bool IsLook(int32_t n) { return n >= 0 && n < kLookCount; }
 
+// Whether id is a command of the Appearance menu, in either language. Apart from
+// LookOfCommand so that constant expressions need no pointer comparison, which
+// the sanitizers' checks take out of constant evaluation.
+constexpr bool IsLookCommand(UINT id) {
+    for (const CLook& look : kLooks)
+        if (look.idEnglish == id || look.idJapanese == id) return true;
+    return false;
+}
+
 // The look a command of the Appearance menu picks, in either language.
 constexpr const CLook* LookOfCommand(UINT id) {
     for (const CLook& look : kLooks)
