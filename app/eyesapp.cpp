@@ -5,8 +5,6 @@
 #include "platform/framework/api.h"
 #include "res/resource.h"
 
-CWinApp& TheApplication() { return EyesApp(); }
-
 namespace {
 
 // A locale's primary language is the low ten bits of its language; the rest
@@ -16,11 +14,9 @@ constexpr uint32_t PrimaryLanguage(uint32_t locale) { return locale & kPrimaryLa
 
 }  // namespace
 
-// One application object per process (per thread on the simulated desktop).
-CEyesApp& EyesApp() {
-    thread_local CEyesApp theApp;
-    return theApp;
-}
+// The application object the current process runs: one per process, made where
+// the program starts (its main, or the simulated desktop's maker of programs).
+CEyesApp& EyesApp() { return static_cast<CEyesApp&>(*AfxGetApp()); }
 
 CEyesApp::CEyesApp() : CWinApp(ProgramResources()) {}
 

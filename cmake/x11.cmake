@@ -68,7 +68,7 @@ endif()
 
 add_executable(peepkin ${PEEPKIN_X11_SOURCES})
 peepkin_include_only(peepkin platform/framework platform/posix platform/x11)
-target_link_libraries(peepkin PRIVATE peepkin_program peepkin_posix ${PEEPKIN_FLTK_LINK} ${X11_Xext_LIB}
+target_link_libraries(peepkin PRIVATE peepkin_main peepkin_program peepkin_posix ${PEEPKIN_FLTK_LINK} ${X11_Xext_LIB}
                       ${X11_Xtst_LIB} ${X11_X11_xcb_LIB} ${X11_xcb_LIB} ${X11_SM_LIB} ${X11_ICE_LIB} ${X11_Xinerama_LIB}
                       Threads::Threads)
 

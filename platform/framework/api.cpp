@@ -3,22 +3,19 @@
 #include <cstdlib>
 
 #include "platform/framework/app.h"
+#include "platform/framework/context.h"
 #include "platform/framework/resources.h"
 #include "platform/framework/wnd.h"
 
-namespace {
-
-thread_local CDesktop* t_desktop = nullptr;
-
-}  // namespace
-
 CDesktop& Desktop() {
-    if (t_desktop == nullptr) std::abort();  // a window-system call outside a run
-    return *t_desktop;
+    if (!HasDesktop()) std::abort();  // a window-system call outside a run
+    return AfxGetContext()->m_desktop;
 }
 
-void SetDesktop(CDesktop* desktop) { t_desktop = desktop; }
-bool HasDesktop() { return t_desktop != nullptr; }
+bool HasDesktop() {
+    const CProcessContext* context = AfxGetContext();
+    return context != nullptr && context->m_bDesktopOpen;
+}
 CMessageSystem& Messages() { return Desktop().Messages(); }
 
 HWND FindWindow(const char* className, const char* title) { return Desktop().FindTopLevel(className, title); }

@@ -13,9 +13,8 @@
 #include "platform/framework/messagesystem.h"
 #include "platform/framework/types.h"
 
-// The desktop this process runs on; set by AfxWinMain for the life of the run.
+// The desktop the current process runs on (see context.h), for the life of its run.
 CDesktop& Desktop();
-void SetDesktop(CDesktop* desktop);
 bool HasDesktop();
 // Its messages.
 CMessageSystem& Messages();

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/framework/api.h"
+#include "platform/framework/context.h"
 #include "platform/framework/desktop.h"
 #include "platform/framework/wnd.h"
 
@@ -19,7 +20,10 @@ std::string ExeNameOf(const std::string& path) {
 
 }  // namespace
 
-CWinApp* AfxGetApp() { return &TheApplication(); }
+CWinApp* AfxGetApp() {
+    CProcessContext* context = AfxGetContext();
+    return context != nullptr ? &context->m_app : nullptr;
+}
 
 CWnd* CWinApp::GetMainWnd() const {
     if (m_pMainWnd != nullptr) return m_pMainWnd;
@@ -48,9 +52,11 @@ std::string CommandLineAfterProgramName(const std::string& full) {
     return full.substr(i);
 }
 
-int AfxWinMain(CDesktop& desktop, const std::string& commandLine) {
-    SetDesktop(&desktop);
-    CWinApp& app = TheApplication();
+int AfxWinMain(CProcessContext& context, const std::string& commandLine) {
+    AfxSetContext(&context);
+    context.m_bDesktopOpen = true;
+    CDesktop& desktop = context.m_desktop;
+    CWinApp& app = context.m_app;
     app.m_cmdLine = commandLine;
     app.m_exeName = ExeNameOf(desktop.ModuleFileName());
     app.m_lpCmdLine = app.m_cmdLine.c_str();
@@ -63,6 +69,8 @@ int AfxWinMain(CDesktop& desktop, const std::string& commandLine) {
     } else {
         status = app.Run();
     }
-    SetDesktop(nullptr);
+    // The context stays current for what ends after the run (windows that outlive
+    // it detach from it); the desktop is closed.
+    context.m_bDesktopOpen = false;
     return status;
 }

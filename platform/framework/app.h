@@ -6,6 +6,7 @@
 #include "platform/framework/types.h"
 
 class CDesktop;
+class CProcessContext;
 class CWnd;
 struct CResourceSet;
 
@@ -34,19 +35,25 @@ public:
     const CResourceSet& m_resources;
 
 private:
-    friend int AfxWinMain(CDesktop& desktop, const std::string& commandLine);
+    friend int AfxWinMain(CProcessContext& context, const std::string& commandLine);
     std::string m_cmdLine;
     std::string m_exeName;
     int m_nQuitCode = 0;
 };
 
-// The one application object of this process; defined by the program.
-CWinApp& TheApplication();
+// The application object of the current process (context.h), or null outside one.
 CWinApp* AfxGetApp();
 
-// Runs the program on the desktop: InitInstance, the message loop, ExitInstance.
-// commandLine is what follows the program's name. Returns the exit status.
-int AfxWinMain(CDesktop& desktop, const std::string& commandLine);
+// Runs the context's application on its desktop, the context current:
+// InitInstance, the message loop, ExitInstance. commandLine is what follows the
+// program's name. Returns the exit status.
+int AfxWinMain(CProcessContext& context, const std::string& commandLine);
+
+// The start of a program that is an executable of its own: the back end it is
+// linked with opens the window system, makes the context and runs app in it.
+// argv is the command line as the C runtime split it; a back end whose system
+// hands over the whole line reads that instead.
+int AfxPlatformMain(CWinApp& app, int argc, char** argv);
 
 // The text of a command line after the program's own name and the white space
 // that follows it, as the platform hands it over.

@@ -1,8 +1,8 @@
 #include "platform/framework/bitmap.h"
 
-#include <map>
 #include <memory>
 
+#include "platform/framework/context.h"
 #include "platform/framework/resources.h"
 #include "platform/framework/xpm.h"
 
@@ -10,8 +10,7 @@ namespace {
 
 // Images are decoded once per process and shared by every CBitmap that loads them.
 const CSurface* DecodedImage(const CImageResource& res) {
-    thread_local std::map<int, std::unique_ptr<CSurface>> cache;
-    auto& slot = cache[res.id];
+    auto& slot = AfxGetContext()->m_images[res.id];
     if (!slot) {
         auto image = std::make_unique<CSurface>();
         if (!DecodeXpm(res.xpm, *image)) return nullptr;

@@ -3,15 +3,16 @@
 #include <unordered_map>
 
 #include "platform/framework/api.h"
+#include "platform/framework/context.h"
 #include "platform/framework/desktop.h"
 #include "platform/framework/region.h"
 
 namespace {
 
-// The program's own windows of this process, by handle.
-std::unordered_map<HWND, CWnd*>& HandleMap() {
-    thread_local std::unordered_map<HWND, CWnd*> map;
-    return map;
+// The program's own windows of the current process, by handle; none outside a process.
+std::unordered_map<HWND, CWnd*>* HandleMap() {
+    CProcessContext* context = AfxGetContext();
+    return context != nullptr ? &context->m_windows : nullptr;
 }
 
 CWindowProcObserver s_observer = nullptr;
@@ -57,18 +58,20 @@ BOOL CWnd::DestroyWindow() {
 
 void CWnd::Attach(HWND hwnd) {
     m_hWnd = hwnd;
-    HandleMap()[hwnd] = this;
+    if (auto* map = HandleMap()) (*map)[hwnd] = this;
 }
 
 void CWnd::Detach() {
     if (m_hWnd == nullptr) return;
-    HandleMap().erase(m_hWnd);
+    if (auto* map = HandleMap()) map->erase(m_hWnd);
     m_hWnd = nullptr;
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
-    auto it = HandleMap().find(hwnd);
-    return it == HandleMap().end() ? nullptr : it->second;
+    const auto* map = HandleMap();
+    if (map == nullptr) return nullptr;
+    const auto it = map->find(hwnd);
+    return it == map->end() ? nullptr : it->second;
 }
 
 bool CWnd::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

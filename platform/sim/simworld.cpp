@@ -1,8 +1,6 @@
 #include "platform/sim/simworld.h"
 
-#include <sched.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,16 +21,6 @@ HWND ToHwnd(uint32_t id) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(
 uint32_t ToId(HWND h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)); }
 
 bool SameClass(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
-
-// Whether this process may run on one processor only (taskset, a small machine).
-bool OneProcessor() {
-    static const bool one = [] {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) == 1;
-    }();
-    return one;
-}
 
 // The simulated shell is the home platform's: a test gives its windows the classes
 // and titles they have there, and each role is found by them.
@@ -62,21 +50,6 @@ constexpr int32_t kCaptionHeight = 18;
 
 void SetPresentObserver(PresentObserver observer) { s_presentObserver = observer; }
 
-void Turn::Give() {
-    if (OneProcessor())
-        m_given.store(true, std::memory_order_release);
-    else
-        m_wake.release();
-}
-
-void Turn::Take() {
-    if (!OneProcessor()) {
-        m_wake.acquire();
-        return;
-    }
-    while (!m_given.exchange(false, std::memory_order_acquire)) sched_yield();
-}
-
 // The simulated file system's files: the host's, under the world's root.
 class SimFiles final : public CProfileFilesOver {
 public:
@@ -89,7 +62,7 @@ private:
     const World& m_world;
 };
 
-// What one program sees of the world: the CDesktop of its thread.
+// What one program sees of the world: the CDesktop of its process.
 class ProcessDesktop : public CQueuedDesktop {
 public:
     ProcessDesktop(World& world, Process& process) : m_world(world), m_process(process), m_files(world) {}
@@ -142,7 +115,7 @@ public:
         if (result != nullptr) *result = 0;
         if (w == nullptr) return false;
         if (w->pid != 0) {
-            // Another copy of the program: its thread handles the message on its turn.
+            // Another copy of the program: it handles the message on its turn.
             Process* other = m_world.FindProcess(w->pid);
             if (other == nullptr || other->exited) return false;
             other->desktop->Queue().SendNotice({hwnd, message, wParam, lParam});
@@ -373,7 +346,7 @@ World::~World() {
             p->terminate = true;
             RunProcess(*p);
         }
-        if (p->thread.joinable()) p->thread.join();
+        p->fiber.reset();
     }
     std::error_code ec;
     // PEEPKIN_SIM_KEEP_FILES=DIR: the files the programs wrote are kept there, a
@@ -571,11 +544,14 @@ int World::StartProgram(const std::string& cmdLine, const std::string& exePath) 
     p->cmdLine = cmdLine;
     p->locale = m_locale;
     p->desktop = std::make_unique<ProcessDesktop>(*this, *p);
+    if (!m_programMaker) std::abort();  // a world that was not told which program to run
+    p->app = m_programMaker();
+    p->context = std::make_unique<CProcessContext>(*p->desktop, *p->app);
     m_processes.push_back(std::move(process));
     // The executable's folder exists, as it does for a program that was started.
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(HostPath(exePath)).parent_path(), ec);
-    p->thread = std::thread(&World::ThreadMain, this, p);
+    p->fiber = std::make_unique<Fiber>([this, p] { ProcessMain(p); });
     RunProcess(*p);
     RunUntilIdle();
     return p->pid;
@@ -587,23 +563,22 @@ Process* World::FindProcess(int pid) {
     return nullptr;
 }
 
-void World::ThreadMain(Process* p) {
-    p->turn.Take();
+void World::ProcessMain(Process* p) {
     int status = 0;
     try {
-        status = AfxWinMain(*p->desktop, p->cmdLine);
+        status = AfxWinMain(*p->context, p->cmdLine);
     } catch (const ProcessExit& e) {
         status = e.status;
     }
-    SetDesktop(p->desktop.get());
+    p->context->m_bDesktopOpen = true;
     EndProcess(*p);
-    SetDesktop(nullptr);
+    p->context->m_bDesktopOpen = false;
+    // The process's objects go with it, its windows detached by now.
+    p->app.reset();
+    p->context.reset();
     p->exitStatus = status;
     p->exited = true;
-    // The last touch of the world by this thread: the driver may go on (and end
-    // the world after joining this thread) as soon as it has the turn.
     m_running = 0;
-    m_driverTurn.Give();
 }
 
 // The process is gone: its windows, its capture and its named objects with it.
@@ -622,14 +597,16 @@ void World::EndProcess(Process& p) {
 void World::RunProcess(Process& p) {
     if (p.exited) return;
     m_running = p.pid;
-    p.turn.Give();
-    m_driverTurn.Take();
+    // The program's context is current while it has the turn.
+    CProcessContext* const driverContext = AfxGetContext();
+    AfxSetContext(p.context.get());
+    p.fiber->Resume();
+    AfxSetContext(driverContext);
 }
 
 void World::YieldToDriver(Process& p) {
     m_running = 0;
-    m_driverTurn.Give();
-    p.turn.Take();
+    p.fiber->Suspend();
 }
 
 void World::CallInProcess(int pid, const std::function<void()>& fn) {
@@ -774,7 +751,7 @@ void World::EndSession() {
     }
     RunUntilIdle();
     for (auto& p : m_processes)
-        if (p->exited && p->thread.joinable()) p->thread.join();
+        if (p->exited) p->fiber.reset();
 }
 
 void World::SetForegroundFromTest(HWND hwnd) {

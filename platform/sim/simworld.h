@@ -1,30 +1,30 @@
 // The simulated desktop: a whole window system in memory, with a virtual clock
 // that moves only when the test says so.
 //
-// Each copy of the program runs on a thread of its own, with its own process-wide
-// values, but only one thread runs at any time: the test (the driver) hands the
+// Each copy of the program runs on a stack of its own (a fiber), with its own
+// process context, all on the test's one thread: the test (the driver) hands the
 // turn to a program, which runs until its message queue is empty and hands it
 // back. Everything is therefore deterministic, and the driver may read the world
 // between turns.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <semaphore>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/framework/app.h"
+#include "platform/framework/context.h"
 #include "platform/framework/desktop.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/region.h"
 #include "platform/framework/surface.h"
+#include "platform/sim/fiber.h"
 
 namespace sim {
 
@@ -65,7 +65,7 @@ struct MenuRecord {
     std::optional<UINT> result;
 };
 
-// Thrown inside a program's thread to end it at once (the user's session ended).
+// Thrown inside a program's fiber to end it at once (the user's session ended).
 struct ProcessExit {
     int status;
 };
@@ -77,35 +77,21 @@ class World;
 using PresentObserver = void (*)(HWND hwnd, const CSurface& picture);
 void SetPresentObserver(PresentObserver observer);
 
-// The turn of one thread: a holder gives it, the thread it belongs to takes it.
-// With a processor for each thread, the taker sleeps on a semaphore until it is
-// given. With one processor a sleeper must be woken by the kernel each time; the
-// taker yields the processor instead, so the kernel runs the thread that has
-// the turn and nobody needs waking.
-class Turn {
-public:
-    void Give();
-    void Take();
-
-private:
-    std::atomic<bool> m_given{false};
-    std::binary_semaphore m_wake{0};
-};
-
 struct Process {
     int pid = 0;
     std::string exePath;
     std::string cmdLine;
     uint32_t locale = 0x0409;
-    std::thread thread;
-    std::deque<std::function<void()>> calls;  // run inside the program's thread
+    std::unique_ptr<Fiber> fiber;             // the program runs on it; gone once it has ended
+    std::deque<std::function<void()>> calls;  // run inside the program's fiber
     bool wake = false;                        // something a nested loop waits for has happened
     bool exited = false;
     int exitStatus = -1;
     bool terminate = false;
     HWND active = nullptr;
     std::unique_ptr<CQueuedDesktop> desktop;
-    Turn turn;  // given when this program gets the turn
+    std::unique_ptr<CWinApp> app;              // the program's application object
+    std::unique_ptr<CProcessContext> context;  // current while the program has the turn
 };
 
 class World {
@@ -149,11 +135,14 @@ public:
     void RemoveWindow(HWND hwnd);
 
     // --- Programs ---------------------------------------------------------------
+    // What StartProgram runs: a new application object for each copy.
+    using ProgramMaker = std::function<std::unique_ptr<CWinApp>()>;
+    void SetProgram(ProgramMaker maker) { m_programMaker = std::move(maker); }
     // Starts a copy of the program; runs it until it waits for input or ends.
     int StartProgram(const std::string& cmdLine, const std::string& exePath);
     Process* FindProcess(int pid);
     const std::vector<std::unique_ptr<Process>>& Processes() const { return m_processes; }
-    // Runs fn on the program's own thread (for its per-process values).
+    // Runs fn inside the program, its context current (for its per-process values).
     void CallInProcess(int pid, const std::function<void()>& fn);
 
     // --- Time and input ---------------------------------------------------------
@@ -199,7 +188,7 @@ private:
     // The turn: which program runs now (0: the driver).
     void RunProcess(Process& p);
     void YieldToDriver(Process& p);
-    void ThreadMain(Process* p);
+    void ProcessMain(Process* p);
     bool HasWork(const Process& p) const;
     std::optional<uint64_t> NextTimerDue() const;
     void EndProcess(Process& p);
@@ -215,10 +204,6 @@ private:
     // Where the cursor may be: the nearest point of the screen or of the monitors'
     // bounding box.
     CPoint ClampCursor(int32_t x, int32_t y) const;
-    // The turn goes straight to the thread that runs next: each waits for its own,
-    // which the holder of the turn gives. What one holder wrote to the world, the
-    // next one sees.
-    Turn m_driverTurn;
     int m_running = 0;  // the program that has the turn; 0: the driver
 
     CSize m_screen{1024, 768};
@@ -246,6 +231,7 @@ private:
     std::vector<std::pair<uint64_t, CPoint>> m_cursorTrace;
 
     std::map<std::string, int> m_mutexes;
+    ProgramMaker m_programMaker;
     std::vector<std::unique_ptr<Process>> m_processes;
     int m_nextPid = 1;
 

@@ -22,13 +22,13 @@ struct CCreation {
     std::wstring className;
     bool bDialog;
 };
-thread_local CCreation* t_pCreation = nullptr;
+CCreation* s_pCreation = nullptr;  // the program runs on one thread
 
 constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
 
 // The dialog manager's class procedure of each of the program's dialogs.
 std::unordered_map<HWND, WNDPROC>& DialogProcs() {
-    thread_local std::unordered_map<HWND, WNDPROC> procs;
+    static std::unordered_map<HWND, WNDPROC> procs;
     return procs;
 }
 
@@ -55,14 +55,14 @@ LRESULT CALLBACK OwnWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR CALLBACK DialogManagerProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 LRESULT CALLBACK CatchCreation(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_CREATEWND && t_pCreation != nullptr) {
+    if (code == HCBT_CREATEWND && s_pCreation != nullptr) {
         const HWND hwnd = reinterpret_cast<HWND>(wParam);
         wchar_t name[64] = {};
         GetClassNameW(hwnd, name, 64);
         // Only the window asked for: not a child control, not the IME's window.
-        if (lstrcmpiW(name, t_pCreation->className.c_str()) == 0) {
-            CCreation& creation = *t_pCreation;
-            t_pCreation = nullptr;
+        if (lstrcmpiW(name, s_pCreation->className.c_str()) == 0) {
+            CCreation& creation = *s_pCreation;
+            s_pCreation = nullptr;
             creation.wnd->Attach(hwnd);
             if (creation.bDialog)
                 DialogProcs()[hwnd] = reinterpret_cast<WNDPROC>(
@@ -94,8 +94,8 @@ HWND CWin32Desktop::CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) {
     if (!bDialog) RegisterOwnClass(className);
 
     CCreation creation{&wnd, className, bDialog};
-    CCreation* const outer = t_pCreation;
-    t_pCreation = &creation;
+    CCreation* const outer = s_pCreation;
+    s_pCreation = &creation;
     const HHOOK hook = SetWindowsHookExW(WH_CBT, CatchCreation, nullptr, GetCurrentThreadId());
     HWND hwnd = nullptr;
     if (bDialog) {
@@ -120,7 +120,7 @@ HWND CWin32Desktop::CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) {
                                const_cast<CWindowSpec*>(&spec));
     }
     if (hook != nullptr) UnhookWindowsHookEx(hook);
-    t_pCreation = outer;
+    s_pCreation = outer;
     return hwnd;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/framework/app.h"
+#include "platform/framework/context.h"
 #include "platform/x11/x11desktop.h"
 
 namespace {
@@ -61,7 +62,7 @@ void InternToolkitAtoms(Display* dpy) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int AfxPlatformMain(CWinApp& app, int argc, char** argv) {
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
@@ -76,5 +77,6 @@ int main(int argc, char** argv) {
     InternToolkitAtoms(dpy);
     fl_open_display(dpy);
     CX11Desktop desktop(dpy);
-    return AfxWinMain(desktop, commandLine);
+    CProcessContext context(desktop, app);
+    return AfxWinMain(context, commandLine);
 }

@@ -61,8 +61,8 @@ public:
               w.AddWindow("progman", "Progman", "Program Manager", {0, 0, 1024, 768});
           }),
           m_world(m_eyes.world) {
-        // The driver reads the program's state between turns, when the program's
-        // thread waits for its turn; the hand-over orders the accesses.
+        // The driver reads the program's state between turns, when the program
+        // waits for its turn: all of it runs on this one thread.
         m_eyes.InEyes([this](CEyesDlg& d) {
             m_dlg = &d;
             m_app = &EyesApp();
@@ -106,7 +106,7 @@ private:
         std::fprintf(stderr, "soak: hour %d, tick %llu, during %s: %s\n", m_hour + 1,
                      static_cast<unsigned long long>(m_ticks), m_step, what.c_str());
         std::fflush(stderr);
-        std::_Exit(1);  // the program's thread is parked; there is nothing to tidy
+        std::_Exit(1);  // the program is suspended in its turn; there is nothing to tidy
     }
 
     void Range(const char* name, int64_t value, int64_t low, int64_t high) {

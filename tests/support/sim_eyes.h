@@ -54,11 +54,12 @@ public:
     // set-up runs on the world before the program starts (screen, windows, settings).
     explicit SimEyes(const std::function<void(sim::World&)>& setup = {}, const std::string& cmdLine = "") {
         world.SetWindowNamer(&ProgramWindowName);
+        world.SetProgram([] { return std::make_unique<CEyesApp>(); });
         if (setup) setup(world);
         pid = world.StartProgram(cmdLine, world.ExePath());
     }
 
-    // Runs fn on the program's thread with its eyes window; the process-wide values
+    // Runs fn inside the program with its eyes window; the process-wide values
     // (s_nIdleTicks, s_ptLastLook) are that program's there.
     void InEyes(const std::function<void(CEyesDlg&)>& fn) {
         world.CallInProcess(pid, [&] {

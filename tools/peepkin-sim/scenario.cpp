@@ -316,6 +316,7 @@ class Runner {
 public:
     Runner(std::string file, std::ostream& out) : m_file(std::move(file)), m_out(out) {
         m_world.SetWindowNamer(&ProgramWindowName);
+        m_world.SetProgram([] { return std::make_unique<CEyesApp>(); });
     }
 
     void Run(const std::vector<std::string>& text) {
