@@ -137,9 +137,17 @@ export DISPLAY=$display
 unset SESSION_MANAGER LC_ALL LC_MESSAGES
 export LANG=C.UTF-8
 
+# The probe, not xdotool: xdotool's search ends with nothing found when any window
+# of the display (Wine's, a copy that is ending) goes away while it looks.
 eyes_count() {
     local d=${1:-$DISPLAY}
-    DISPLAY=$d xdotool search --onlyvisible --name '^Peepkin for Win95!$' 2>/dev/null | wc -l
+    DISPLAY=$d "$probe" count "Peepkin for Win95!"
+}
+# "" when one pair of eyes shows, else how many do.
+one_pair() {  # one_pair [WHERE]
+    local n
+    n=$(eyes_count)
+    [ "$n" = 1 ] || echo " $n pairs of eyes${1:+ $1}"
 }
 
 # Starts the eyes in the background as root or an ordinary user, with the
@@ -291,9 +299,9 @@ case_ignored_signal() {  # case_ignored_signal SIGNAL
     put_settings "$config/peepkin/peepkin.ini" small
     start_eyes root "$config" || { check "SIG$1" " no eyes"; return; }
     kill -"$1" "$eyes_pid"
-    sleep 0.5
-    kill -0 "$eyes_pid" 2>/dev/null || problems+=" the eyes ended"
-    [ "$(eyes_count)" = 1 ] || problems+=" $(eyes_count) pairs of eyes"
+    # A signal that ends the program has doomed it once kill returns: it cannot
+    # run again to save at the TERM below, and ends with 128 + the signal's number.
+    problems+=$(one_pair)
     stop_eyes TERM
     problems+=$(saved_problems "$config/peepkin/peepkin.ini" "$eyes_status")
     check "SIG$1 is ignored" "$problems"
@@ -387,7 +395,7 @@ second_copy_problems() {  # second_copy_problems root|user CONFIG [ENV=VALUE...]
         --regid="$(as_uid "$who")" --clear-groups "$peepkin" >>"$work/eyes.log" 2>&1
     local status=$?
     [ "$status" = 0 ] || problems+=" the second copy ended with $status"
-    [ "$(eyes_count)" = 1 ] || problems+=" $(eyes_count) pairs of eyes"
+    problems+=$(one_pair)
     eyes_pid=$first
     stop_eyes TERM
     [ "$eyes_status" = 0 ] || problems+=" the first copy did not end with 0"
@@ -421,9 +429,16 @@ case_premade_tmp_folder() {
     check "one copy: a pre-made $dir with mode 0777" "$problems"
 }
 
+# How many of the processes run (one that has ended but is not yet reaped does not).
+running() {  # running PID...
+    local n=0 p
+    for p; do grep -qs '^State:[[:space:]]*[^Z]' "/proc/$p/status" && n=$((n + 1)); done
+    echo $n
+}
+
 # Copies started at the same moment: exactly one stays.
 case_race() {
-    local config=$work/race pids=() alive=0 p
+    local config=$work/race pids=() alive p
     mkdir -p "$config"
     for _ in 1 2 3 4 5 6; do
         env XDG_CONFIG_HOME="$config" "$peepkin" >>"$work/eyes.log" 2>&1 &
@@ -431,11 +446,13 @@ case_race() {
         started+=($!)
     done
     "$probe" find "Peepkin for Win95!" 10000 >/dev/null
-    sleep 1
-    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=$((alive + 1)); done
+    # The copies that lost end by themselves; a copy that never ends is a second
+    # one running.
+    local end=$((SECONDS + 20))
+    until alive=$(running "${pids[@]}"); [ "$alive" -le 1 ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
     local problems=
     [ "$alive" = 1 ] || problems+=" $alive copies running"
-    [ "$(eyes_count)" = 1 ] || problems+=" $(eyes_count) pairs of eyes"
+    problems+=$(one_pair)
     for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null; done
     for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
     check "one copy: six copies started at once" "$problems"
@@ -453,7 +470,7 @@ case_display_dies() {
     started+=("$pid")
     DISPLAY=$other "$probe" find "Peepkin for Win95!" 10000 >/dev/null || problems+=" no eyes on the second display"
     start_eyes root "$work/display-dies-first" || problems+=" no eyes on the first display beside it"
-    [ "$(eyes_count)" = 1 ] || problems+=" $(eyes_count) pairs of eyes on the first display"
+    problems+=$(one_pair "on the first display")
     kill "$other_pid"
     wait "$pid" 2>/dev/null
     local status=$?
@@ -513,6 +530,9 @@ if [ -n "$win_build" ]; then
     case_kill_wine small
     case_kill_wine big
     case_readers wine
+    # Wine's own processes (its desktop's among them) end now, not some seconds
+    # into the cases below, where their windows would come and go.
+    wineserver -k >/dev/null 2>&1
 fi
 for sig in TERM HUP INT; do case_signal $sig; done
 for sig in PIPE XFSZ; do case_ignored_signal $sig; done
