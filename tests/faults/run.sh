@@ -415,8 +415,13 @@ case_lock() {  # case_lock NAME SETUP: SETUP prepares $run, the runtime folder
 }
 
 case_premade_tmp_folder() {
-    local dir=/tmp/peepkin-$nobody
+    local dir=/tmp/peepkin-$nobody machine_lock
+    # The folder is the machine's, not this run's: another run of this suite at
+    # the same time waits for this case to end, and this one for it.
+    exec {machine_lock}>>/tmp/peepkin-faults.lock
+    flock -w 120 "$machine_lock"
     if [ -e "$dir" ] || [ -L "$dir" ]; then
+        exec {machine_lock}>&-
         check "one copy: a pre-made $dir" " $dir already exists; not touched"
         return
     fi
@@ -426,6 +431,7 @@ case_premade_tmp_folder() {
     local problems
     problems=$(second_copy_problems user "$config" XDG_RUNTIME_DIR=)
     rmdir "$dir" 2>/dev/null || rm -rf "$dir"
+    exec {machine_lock}>&-
     check "one copy: a pre-made $dir with mode 0777" "$problems"
 }
 
