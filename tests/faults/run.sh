@@ -138,9 +138,17 @@ export DISPLAY=$display
 unset SESSION_MANAGER LC_ALL LC_MESSAGES
 export LANG=C.UTF-8
 
+# The probe, not xdotool: xdotool's search ends with nothing found when any window
+# of the display (Wine's, a copy that is ending) goes away while it looks.
 eyes_count() {
     local d=${1:-$DISPLAY}
-    DISPLAY=$d xdotool search --onlyvisible --name '^Peepkin for Win95!$' 2>/dev/null | wc -l
+    DISPLAY=$d "$probe" count "Peepkin for Win95!"
+}
+# "" when one pair of eyes shows, else how many do.
+one_pair() {  # one_pair [WHERE]
+    local n
+    n=$(eyes_count)
+    [ "$n" = 1 ] || echo " $n pairs of eyes${1:+ $1}"
 }
 
 # Starts the eyes in the background as root or an ordinary user, with the
@@ -380,9 +388,9 @@ case_ignored_signal() {  # case_ignored_signal SIGNAL
     put_settings "$config/peepkin/peepkin.ini" small
     start_eyes root "$config" || { check "SIG$1" " no eyes"; return; }
     kill -"$1" "$eyes_pid"
-    sleep 0.5
-    kill -0 "$eyes_pid" 2>/dev/null || problems+=" the eyes ended"
-    [ "$(eyes_count)" = 1 ] || problems+=" $(eyes_count) pairs of eyes"
+    # A signal that ends the program has doomed it once kill returns: it cannot
+    # run again to save at the TERM below, and ends with 128 + the signal's number.
+    problems+=$(one_pair)
     stop_eyes TERM
     problems+=$(saved_problems "$config/peepkin/peepkin.ini" "$eyes_status")
     check "SIG$1 is ignored" "$problems"
@@ -476,7 +484,7 @@ second_copy_problems() {  # second_copy_problems root|user CONFIG [ENV=VALUE...]
         --regid="$(as_uid "$who")" --clear-groups "$peepkin" >>"$work/eyes.log" 2>&1
     local status=$?
     [ "$status" = 0 ] || problems+=" the second copy ended with $status"
-    [ "$(eyes_count)" = 1 ] || problems+=" $(eyes_count) pairs of eyes"
+    problems+=$(one_pair)
     eyes_pid=$first
     stop_eyes TERM
     [ "$eyes_status" = 0 ] || problems+=" the first copy did not end with 0"
@@ -496,8 +504,13 @@ case_lock() {  # case_lock NAME SETUP: SETUP prepares $run, the runtime folder
 }
 
 case_premade_tmp_folder() {
-    local dir=/tmp/peepkin-$nobody
+    local dir=/tmp/peepkin-$nobody machine_lock
+    # The folder is the machine's, not this run's: another run of this suite at
+    # the same time waits for this case to end, and this one for it.
+    exec {machine_lock}>>/tmp/peepkin-faults.lock
+    flock -w 120 "$machine_lock"
     if [ -e "$dir" ] || [ -L "$dir" ]; then
+        exec {machine_lock}>&-
         check "one copy: a pre-made $dir" " $dir already exists; not touched"
         return
     fi
@@ -507,12 +520,20 @@ case_premade_tmp_folder() {
     local problems
     problems=$(second_copy_problems user "$config" XDG_RUNTIME_DIR=)
     rmdir "$dir" 2>/dev/null || rm -rf "$dir"
+    exec {machine_lock}>&-
     check "one copy: a pre-made $dir with mode 0777" "$problems"
+}
+
+# How many of the processes run (one that has ended but is not yet reaped does not).
+running() {  # running PID...
+    local n=0 p
+    for p; do grep -qs '^State:[[:space:]]*[^Z]' "/proc/$p/status" && n=$((n + 1)); done
+    echo $n
 }
 
 # Copies started at the same moment: exactly one stays.
 case_race() {
-    local config=$work/race pids=() alive=0 p
+    local config=$work/race pids=() alive p
     mkdir -p "$config"
     for _ in 1 2 3 4 5 6; do
         env XDG_CONFIG_HOME="$config" "$peepkin" >>"$work/eyes.log" 2>&1 &
@@ -520,11 +541,13 @@ case_race() {
         started+=($!)
     done
     "$probe" find "Peepkin for Win95!" 10000 >/dev/null
-    sleep 1
-    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=$((alive + 1)); done
+    # The copies that lost end by themselves; a copy that never ends is a second
+    # one running.
+    local end=$((SECONDS + 20))
+    until alive=$(running "${pids[@]}"); [ "$alive" -le 1 ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
     local problems=
     [ "$alive" = 1 ] || problems+=" $alive copies running"
-    [ "$(eyes_count)" = 1 ] || problems+=" $(eyes_count) pairs of eyes"
+    problems+=$(one_pair)
     for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null; done
     for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
     check "one copy: six copies started at once" "$problems"
@@ -542,7 +565,7 @@ case_display_dies() {
     started+=("$pid")
     DISPLAY=$other "$probe" find "Peepkin for Win95!" 10000 >/dev/null || problems+=" no eyes on the second display"
     start_eyes root "$work/display-dies-first" || problems+=" no eyes on the first display beside it"
-    [ "$(eyes_count)" = 1 ] || problems+=" $(eyes_count) pairs of eyes on the first display"
+    problems+=$(one_pair "on the first display")
     kill "$other_pid"
     wait "$pid" 2>/dev/null
     local status=$?
@@ -718,10 +741,11 @@ case_bogus_frame() {  # case_bogus_frame NAME LEFT RIGHT TOP BOTTOM
     check "a frame of $name on the active window: refused, the eyes stay on the screen" "$problems"
 }
 # The eyes' place "X Y", from the probe.
+# The probe, not xdotool, whose search finds nothing when a window goes away meanwhile.
 eyes_at() {
     local id
-    id=$(xdotool search --onlyvisible --name "^$eyes_title\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Position: \(-\?[0-9]*\),\(-\?[0-9]*\).*/\1 \2/p'
+    id=$("$probe" find "$eyes_title" 1000) || return
+    "$probe" geometry "$id" | cut -d' ' -f1,2
 }
 on_screen() {  # on_screen "X Y": the 35x17 eyes wholly on the 1024x768 screen
     local x=${1% *} y=${1#* }
@@ -802,6 +826,9 @@ if [ -n "$win_build" ]; then
     case_wine_holding_reader 5 big 30
     case_wine_holding_reader shares small 150
     case_wine_full_disk_in_place
+    # Wine's own processes (its desktop's among them) end now, not some seconds
+    # into the cases below, where their windows would come and go.
+    wineserver -k >/dev/null 2>&1
 fi
 for sig in TERM HUP INT; do case_signal $sig; done
 for sig in PIPE XFSZ; do case_ignored_signal $sig; done

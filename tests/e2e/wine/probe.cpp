@@ -233,9 +233,24 @@ std::vector<uint32_t> Grab(const RECT& r) {
     return pixels;
 }
 
+// The screen's pixels under a rectangle once they hold still, two grabs a moment
+// apart alike: a window just opened may still be drawing itself on a busy
+// machine. After five seconds of change the last grab is taken as it is.
+std::vector<uint32_t> SettledGrab(const RECT& r) {
+    std::vector<uint32_t> last = Grab(r);
+    WaitFor(5000, [&] {
+        Sleep(150);
+        std::vector<uint32_t> now = Grab(r);
+        const bool still = now == last;
+        last = std::move(now);
+        return still;
+    });
+    return last;
+}
+
 // The screen's pixels under a rectangle as a binary PPM picture.
 bool WritePicture(const RECT& r, const char* path) {
-    const std::vector<uint32_t> pixels = Grab(r);
+    const std::vector<uint32_t> pixels = SettledGrab(r);
     FILE* f = std::fopen(path, "wb");
     if (f == nullptr) return false;
     std::fprintf(f, "P6\n%ld %ld\n255\n", r.right - r.left, r.bottom - r.top);

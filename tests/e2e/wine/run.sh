@@ -614,7 +614,7 @@ scaled=$last_copy
 probe eyes5 eyes 20000
 probe control192 control-window &
 control_pid=$!
-wait_until 15 grep -q '^caption_metrics=' "$work/out/control192"
+wait_until 15 grep -qs '^caption_metrics=' "$work/out/control192"
 read -r cl ct cr cb <<<"$(value control192 control_rect)"
 read -r frame caption <<<"$(value control192 caption_metrics)"
 problems=

@@ -271,8 +271,8 @@ Window Arg(const char* s) { return static_cast<Window>(std::strtoul(s, nullptr, 
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: peepkin-x11-probe find TITLE MS | findclass CLASS MS | gone WIN MS | dock MS | menu "
-                 "MS | menu-rect | active |\n"
+                 "usage: peepkin-x11-probe find TITLE MS | findclass CLASS MS | count TITLE | gone WIN MS |\n"
+                 "  dock MS | menu MS | menu-rect | active |\n"
                  "  geometry WIN | frame WIN | extents WIN | title WIN | state WIN | mouse | shape WIN |\n"
                  "  wait-pos WIN X Y MS | open WIN LOOK MS [ROWS] | shut WIN LOOK MS | snap X Y W H FILE |\n"
                  "  churn ROUNDS listed|active|moved\n");
@@ -301,6 +301,17 @@ int main(int argc, char** argv) {
         });
         if (found == None) return 1;
         std::printf("%lu\n", found);
+        return 0;
+    }
+    // The viewable windows of that title. Windows of other clients may come and go
+    // meanwhile: one destroyed while the tree is walked is left out, not an error.
+    if (cmd == "count" && argc == 3) {
+        std::vector<Window> all;
+        AllWindows(root, all);
+        int n = 0;
+        for (Window w : all)
+            if (Viewable(w) && Title(w) == argv[2]) ++n;
+        std::printf("%d\n", n);
         return 0;
     }
     if (cmd == "gone" && argc == 4)

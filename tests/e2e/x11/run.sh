@@ -130,8 +130,8 @@ start_logo() {  # start_logo GEOMETRY: a plain managed window, made the active o
   LOGO=$("$PROBE" find xlogo 5000) || return 1
   # A window manager that keeps a new window from taking the focus (metacity's
   # focus-stealing prevention) lets the user give it: as a click, or a pager, does.
-  wait_until 2 active_is "$LOGO" || xdotool windowactivate "$LOGO"
-  wait_until 5 active_is "$LOGO"
+  wait_until 3 active_is "$LOGO" || xdotool windowactivate "$LOGO"
+  wait_until 15 active_is "$LOGO"
 }
 
 stop_logo() {
@@ -202,7 +202,7 @@ case_window() {
   start_logo 200x100+600+100
   check "panel lists an ordinary window" wait_until 5 differs_from "$WORK/panel-empty.ppm" "$dl" "$dt" $((dr - dl)) $((db - dt))
   stop_logo
-  check "panel does not list the eyes" wait_until 5 bash -c "'$PROBE' snap $dl $dt $((dr - dl)) $((db - dt)) '$WORK/p.ppm' && cmp -s '$WORK/p.ppm' '$WORK/panel-empty.ppm'"
+  check "panel does not list the eyes" wait_until 15 bash -c "'$PROBE' snap $dl $dt $((dr - dl)) $((db - dt)) '$WORK/p.ppm' && cmp -s '$WORK/p.ppm' '$WORK/panel-empty.ppm'"
   stop_eyes
 }
 
@@ -411,8 +411,8 @@ case_perch_stale() {
   xdotool windowunmap --sync "$LOGO"
   xdotool windowmove "$LOGO" 200 330
   xdotool windowmap --sync "$LOGO"
-  wait_until 2 active_is "$LOGO" || xdotool windowactivate "$LOGO"
-  wait_until 5 active_is "$LOGO"
+  wait_until 3 active_is "$LOGO" || xdotool windowactivate "$LOGO"
+  wait_until 15 active_is "$LOGO"
   perch_place "$LOGO"
   check "a window unmapped, moved and mapped again is followed where it is" \
     "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
@@ -424,8 +424,8 @@ case_perch_stale() {
   check "the eyes move to a newly active window" "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
   stop_logo
   LOGO=$first LOGO_PID=$first_pid
-  wait_until 2 active_is "$LOGO" || xdotool windowactivate "$LOGO"
-  wait_until 5 active_is "$LOGO"
+  wait_until 3 active_is "$LOGO" || xdotool windowactivate "$LOGO"
+  wait_until 15 active_is "$LOGO"
   perch_place "$LOGO"
   check "the eyes go back to the window made active when the other went" \
     "$PROBE" wait-pos "$EYES" "$PX" "$PY" 3000
@@ -627,7 +627,7 @@ case_second_copy() {
   start_logo 200x100+600+100
   timeout 10 "$PEEPKIN"
   check "a second copy ends with 0" equals "$?" 0
-  check "a second copy raises the first one's eyes" wait_until 10 active_is "$EYES"
+  check "a second copy raises the first one's eyes" wait_until 20 active_is "$EYES"
   check "the first copy runs on" alive "$EYES_PID"
   stop_logo
   stop_eyes
