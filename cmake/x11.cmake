@@ -87,3 +87,12 @@ if(PEEPKIN_E2E_PROBE_SOURCES)
   target_link_libraries(peepkin-x11-probe PRIVATE peepkin_program ${X11_LIBRARIES} ${X11_Xext_LIB} ${X11_Xtst_LIB}
                         ${X11_X11_xcb_LIB} ${X11_xcb_LIB})
 endif()
+
+# The fault suite's hostile X clients, and the mirror of other windows under a
+# stream of bogus activations.
+add_executable(peepkin-hostile-x11 tests/faults/hostile_x11.cpp)
+target_link_libraries(peepkin-hostile-x11 PRIVATE ${X11_LIBRARIES})
+add_executable(peepkin-mirror-churn tests/faults/mirror_churn.cpp platform/x11/windowmirror.cpp
+                                    platform/x11/xprops.cpp)
+target_include_directories(peepkin-mirror-churn PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(peepkin-mirror-churn PRIVATE ${X11_LIBRARIES} ${X11_X11_xcb_LIB} ${X11_xcb_LIB})

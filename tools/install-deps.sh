@@ -17,11 +17,12 @@ package_packages=(dpkg-dev file)
 # xlogo and, for the benchmark, xeyes from x11-apps; a second window manager,
 # metacity; xsm from x11-session-utils with iceauth from x11-xserver-utils; Xephyr
 # for a desktop of two monitors side by side); the
-# Windows build and its suite; the package suite (desktop-file-validate, man,
-# lintian; rsvg-convert and ImageMagick to measure the icons).
+# Windows build and its suite (icotool makes the icon, makensis the installer,
+# wrestool and unzip take them apart again); the package suite (desktop-file-validate, man,
+# lintian; rsvg-convert and ImageMagick to measure the icons; appstreamcli).
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb openbox tint2 xdotool
   x11-utils x11-apps metacity x11-session-utils x11-xserver-utils xserver-xephyr g++-mingw-w64-x86-64 wine wine64
-  desktop-file-utils man-db lintian librsvg2-bin imagemagick)
+  desktop-file-utils man-db lintian librsvg2-bin imagemagick appstream nsis icoutils unzip)
 
 wanted=("${run_packages[@]}")
 case ${1:-run} in

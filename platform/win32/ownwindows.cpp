@@ -102,6 +102,17 @@ HWND CWin32Desktop::CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) {
         // The template's own resource: style, size, caption, font and texts.
         hwnd =
             CreateDialogParamW(instance, MAKEINTRESOURCEW(spec.dialog->id), spec.owner, DialogManagerProc, 0);
+        // The dialog class has no icon of its own: the program's (icon 1 of
+        // peepkin.rc) stands for the box wherever the system shows a window's.
+        if (hwnd != nullptr) {
+            for (const auto& [kind, metric] :
+                 {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+                const int size = GetSystemMetrics(metric);
+                if (HANDLE icon =
+                        LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_SHARED))
+                    ::SendMessageW(hwnd, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+            }
+        }
     } else {
         const CRect r = Win32Scale().RectToDevice(spec.rect);
         hwnd = CreateWindowExW(spec.exStyle, className.c_str(), WideFromUtf8(spec.title).c_str(), spec.style,

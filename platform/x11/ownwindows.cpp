@@ -14,6 +14,7 @@
 #include "platform/framework/messages.h"
 #include "platform/framework/wnd.h"
 #include "platform/x11/flownwindow.h"
+#include "platform/x11/singlecopy.h"
 #include "platform/x11/x11desktop.h"
 
 namespace {
@@ -21,6 +22,10 @@ namespace {
 constexpr int kDialogFontPixels = 12;  // the template's 9 points at 96 dots per inch
 constexpr const char* kWindowClass = "peepkin";
 constexpr const char* kDialogClass = "#32770";
+
+// How long after another client unmapped one of our windows it is mapped
+// again: the window manager has set WM_STATE by then if it was its doing.
+constexpr double kMapAgainSeconds = 0.25;
 
 // _MOTIF_WM_HINTS: which fields count, the functions and the decorations.
 constexpr long kMwmHintsFunctions = 1, kMwmHintsDecorations = 2;
@@ -165,9 +170,8 @@ CFrameExtents CX11Desktop::ExtentsOf(const COwnWindow& w) const {
     if (w.kind != COwnWindow::Kind::Captioned) return {};
     if (w.fl && w.fl->shown()) {
         const auto v = m_props.Longs(fl_xid(w.fl.get()), m_atoms.netFrameExtents, XA_CARDINAL);
-        if (v.size() >= 4)
-            return ExtentsToUnits({static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]),
-                                   static_cast<int32_t>(v[2]), static_cast<int32_t>(v[3])});
+        const auto side = [&](size_t i) { return static_cast<int64_t>(static_cast<uint32_t>(v[i])); };
+        if (v.size() >= 4) return ExtentsToUnits(PlausibleExtents(side(0), side(1), side(2), side(3)));
     }
     return ExtentsToUnits(DecorationEstimate());
 }
@@ -261,21 +265,79 @@ void CX11Desktop::Show(COwnWindow& w, bool bActivate) {
         if (xid != 0) DescribeToManager(w, xid);
         XUngrabServer(m_dpy);
     }
-    if (!created && xid != 0) {
-        // No taskbar button for an owned or tool window, as on Windows.
-        if (Own(w.owner) != nullptr || (w.exStyle & WS_EX_TOOLWINDOW))
-            m_props.ChangeState(xid, true, m_atoms.netWmStateSkipTaskbar, m_atoms.netWmStateSkipPager);
-        ApplyShape(w);
-        if (w.bTopMost) ApplyTopMost(w);
-        // A window owned by a topmost one stays above it, as on the program's home platform.
-        if (const COwnWindow* owner = Own(w.owner); owner != nullptr && owner->bTopMost)
-            m_props.ChangeState(xid, true, m_atoms.netWmStateAbove);
-        w.fl->HoldPlaceWhenMapped();
-    }
+    if (!created && xid != 0) DescribeMapped(w, xid);
     w.bVisible = true;
     Queue().InvalidateWindow(w.hwnd);
     if (bActivate && xid != 0) m_props.Activate(xid);
     XFlush(m_dpy);
+}
+
+// What the window manager is told of a window it has just taken on, and what
+// it forgets of a window that is withdrawn.
+void CX11Desktop::DescribeMapped(COwnWindow& w, Window xid) {
+    // No taskbar button for an owned or tool window, as on Windows.
+    if (Own(w.owner) != nullptr || (w.exStyle & WS_EX_TOOLWINDOW))
+        m_props.ChangeState(xid, true, m_atoms.netWmStateSkipTaskbar, m_atoms.netWmStateSkipPager);
+    ApplyShape(w);
+    if (w.bTopMost) ApplyTopMost(w);
+    // A window owned by a topmost one stays above it, as on the program's home platform.
+    if (const COwnWindow* owner = Own(w.owner); owner != nullptr && owner->bTopMost)
+        m_props.ChangeState(xid, true, m_atoms.netWmStateAbove);
+    w.fl->HoldPlaceWhenMapped();
+}
+
+// Other clients' doings to our windows and to the lock. A window destroyed
+// ends as a close of it does, through the program's own close, which saves: the
+// toolkit would make a new X window in its place, and trips over its own
+// drawing state on the way (a write through a null pointer). A window unmapped
+// while the program shows it is mapped again a moment later, unless the window
+// manager's WM_STATE says iconic (minimised, or on another desktop): the
+// program never unmaps a window it keeps (it hides by destroying), so only
+// another client can have.
+bool CX11Desktop::OnOwnWindowNotice(const XEvent& ev) {
+    if (!KeepDisplayLock(ev)) {
+        // Another client holds the lock of the running copy: this copy ends, as
+        // a close of its eyes does, rather than run as a second one.
+        for (const auto& [h, w] : m_windows)
+            if (w->kind == COwnWindow::Kind::Popup && w->bVisible) OnCloseRequest(h);
+        return false;
+    }
+    if (ev.type == DestroyNotify && ev.xdestroywindow.event == ev.xdestroywindow.window) {
+        Fl_Window* fl = fl_find(ev.xdestroywindow.window);
+        if (fl == nullptr) return false;
+        for (const auto& [h, w] : m_windows) {
+            if (w->fl.get() == fl) {
+                OnCloseRequest(h);
+                return true;
+            }
+        }
+        fl->do_callback();  // the toolkit's own menu or box: closed
+        return true;
+    }
+    if (ev.type == UnmapNotify && ev.xunmap.event == ev.xunmap.window) {
+        for (const auto& [h, w] : m_windows) {
+            if (w->bVisible && w->fl && w->fl->shown() && fl_xid(w->fl.get()) == ev.xunmap.window) {
+                Fl::remove_timeout(MapAgain, h);
+                Fl::add_timeout(kMapAgainSeconds, MapAgain, h);
+            }
+        }
+    }
+    return false;
+}
+
+void CX11Desktop::MapAgain(void* data) {
+    CX11Desktop* self = TheX11Desktop();
+    COwnWindow* w = self != nullptr ? self->Own(static_cast<HWND>(data)) : nullptr;
+    if (w == nullptr || !w->bVisible || !w->fl || !w->fl->shown()) return;
+    const Window xid = fl_xid(w->fl.get());
+    XWindowAttributes attrs;
+    if (XGetWindowAttributes(self->m_dpy, xid, &attrs) == 0 || attrs.map_state != IsUnmapped) return;
+    const auto state = self->m_props.Longs(xid, self->m_atoms.wmState, self->m_atoms.wmState);
+    if (!state.empty() && state[0] == IconicState) return;
+    w->fl->show();  // maps the window again, on top
+    self->DescribeMapped(*w, xid);
+    self->Queue().InvalidateWindow(w->hwnd);
+    XFlush(self->m_dpy);
 }
 
 void CX11Desktop::Hide(COwnWindow& w) {

@@ -7,6 +7,11 @@
 
 #include <string>
 
-// Takes the selection for name on the display and keeps it for the process's
+// Takes the selection for name on the display, to keep for the process's
 // life. Returns false when another client owns it.
 bool TakeDisplayLock(Display* dpy, const std::string& name);
+
+// Watches the lock: another client may destroy the window that holds it, when
+// it is claimed again, or claim it. False when another client holds it now:
+// this copy must end.
+bool KeepDisplayLock(const XEvent& ev);

@@ -218,8 +218,13 @@ void CWindowMirror::CatchUp() {
 
 Window CWindowMirror::Active() {
     CatchUp();
+    DropGone();
     if (m_bActiveStale) {
         m_bActiveStale = false;
+        // The window that was active is kept while gone only for being active.
+        if (auto it = m_windows.find(m_active);
+            it != m_windows.end() && it->second.bGone && !it->second.bListed)
+            m_dropLater.push_back(m_active);
         bool gone = false;
         const auto reply = AwaitProperty(
             m_conn, xcb_get_property(m_conn, 0, m_root, m_atoms.netActiveWindow, XA_WINDOW, 0, 1), &gone);
@@ -233,7 +238,19 @@ Window CWindowMirror::Active() {
     return m_active;
 }
 
+// Ids of windows that do not exist, or that went, come from other clients at
+// any rate (the active window, owners): what is kept of them goes with the
+// next question, so it cannot pile up.
+void CWindowMirror::DropGone() {
+    for (Window w : m_dropLater)
+        if (auto it = m_windows.find(w);
+            it != m_windows.end() && it->second.bGone && !it->second.bListed && w != m_active)
+            m_windows.erase(it);
+    m_dropLater.clear();
+}
+
 const CMirroredWindow& CWindowMirror::Get(Window w, uint32_t parts) {
+    DropGone();
     CMirroredWindow& m = m_windows[w];
     if (w == None) {
         m.bGone = true;
@@ -243,6 +260,7 @@ const CMirroredWindow& CWindowMirror::Get(Window w, uint32_t parts) {
     if (parts & (kGeometry | kMap)) parts |= kAncestors;
     // Our own windows are never read here: the toolkit selects their events.
     if (!m.bGone && (m.stale & parts) != 0 && !m_isOurs(w)) Refresh({w}, parts);
+    if (m.bGone && !m.bListed && w != m_active) m_dropLater.push_back(w);
     return m;
 }
 
@@ -445,9 +463,7 @@ void CWindowMirror::Refresh(const std::vector<Window>& windows, uint32_t parts) 
         }
         if (a.need & kExtents) {
             const auto v = Values32(AwaitProperty(m_conn, a.extents, &gone).get(), XA_CARDINAL);
-            m.extents = v.size() < 4 ? CFrameExtents{}
-                                     : CFrameExtents{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]),
-                                                     static_cast<int32_t>(v[2]), static_cast<int32_t>(v[3])};
+            m.extents = v.size() < 4 ? CFrameExtents{} : PlausibleExtents(v[0], v[1], v[2], v[3]);
         }
         if (a.need & kTitle) {
             const auto net = AwaitProperty(m_conn, a.netName, &gone);

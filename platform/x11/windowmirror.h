@@ -78,6 +78,7 @@ private:
     void MarkGone(Window w, CMirroredWindow& m);
     void Revive(Window w, CMirroredWindow& m);
     void Index(Window w, const CMirroredWindow& m, bool add);
+    void DropGone();
 
     Display* m_dpy;
     xcb_connection_t* m_conn;
@@ -96,4 +97,7 @@ private:
     std::vector<Window> m_pendingListed;                     // listed, with a type or class to read
     Window m_active = None;
     bool m_bActiveStale = true;
+    // Gone windows that no question names any more (not listed, not active),
+    // kept only until the caller has read the answer about them.
+    std::vector<Window> m_dropLater;
 };

@@ -67,10 +67,13 @@ int32_t ChooseScale(Display* dpy) {
 constexpr uint64_t kRequestLogPeriodMs = 1000;
 
 // Every event, before the toolkit sees it: the toolkit keeps some of the other
-// clients' notices to itself (a window destroyed, for one).
+// clients' notices to itself (a window destroyed, for one). A notice of what
+// another client did to our own windows may be kept from the toolkit (the
+// handler's 1).
 int SeeEveryEvent(void* event, void* mirror) {
-    static_cast<CWindowMirror*>(mirror)->OnXEvent(*static_cast<const XEvent*>(event));
-    return 0;
+    const XEvent& ev = *static_cast<const XEvent*>(event);
+    static_cast<CWindowMirror*>(mirror)->OnXEvent(ev);
+    return s_desktop != nullptr && s_desktop->OnOwnWindowNotice(ev) ? 1 : 0;
 }
 
 int HandleUnclaimedEvent(int) {
@@ -198,7 +201,7 @@ void CX11Desktop::WaitForEvents(int32_t timeoutMs) {
 bool CX11Desktop::ToolkitHasWork() const {
     if (m_nNested > 0 || XQLength(m_dpy) > 0 || Fl::damage() != 0) return true;
     for (const auto& [h, w] : m_windows)
-        if (w->fl && w->fl->CheckPending()) return true;
+        if (w->fl && (w->fl->CheckPending() || Fl::has_timeout(MapAgain, h))) return true;
     return false;
 }
 

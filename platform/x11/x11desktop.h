@@ -120,6 +120,9 @@ public:
     void OnMovedByWindowManager(HWND hwnd, CPoint device);
     void OnCloseRequest(HWND hwnd);
     void OnXEvent(const XEvent& ev);
+    // Another client destroyed or unmapped one of our windows, or took the
+    // single-copy lock; true when the toolkit must not see the notice.
+    bool OnOwnWindowNotice(const XEvent& ev);
     // The user's session ends: the program's windows hear of it, then the process ends.
     [[noreturn]] void EndSession();
     // For the end of a session through a session manager: the query alone.
@@ -133,7 +136,9 @@ private:
     HWND HandleOf(Window xid) const;
     void Show(COwnWindow& w, bool bActivate);
     void DescribeToManager(COwnWindow& w, Window xid);
+    void DescribeMapped(COwnWindow& w, Window xid);
     void Hide(COwnWindow& w);
+    static void MapAgain(void* hwnd);
     void ApplyShape(COwnWindow& w);
     void ApplyTopMost(COwnWindow& w);
     CRect FrameOf(const COwnWindow& w) const;

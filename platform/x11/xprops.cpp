@@ -137,11 +137,23 @@ bool CXProps::Exists(Window w) const {
     return w != None && XGetWindowAttributes(m_dpy, w, &attrs) != 0;
 }
 
+// Thicker than the frames of window managers at the largest display scale
+// (a title of 40 pixels at 8 is 320).
+constexpr int64_t kMaxFrameSide = 512;
+
+CFrameExtents PlausibleExtents(int64_t left, int64_t right, int64_t top, int64_t bottom) {
+    for (int64_t side : {left, right, top, bottom})
+        if (side < 0 || side > kMaxFrameSide) return {};
+    return {static_cast<int32_t>(left), static_cast<int32_t>(right), static_cast<int32_t>(top),
+            static_cast<int32_t>(bottom)};
+}
+
 CFrameExtents CXProps::Extents(Window w) const {
     const auto v = Longs(w, m_atoms.netFrameExtents, XA_CARDINAL);
     if (v.size() < 4) return {};
-    return {static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
-            static_cast<int32_t>(v[3])};
+    // Xlib gives a format-32 value in a long, as the 32-bit cardinal it is.
+    const auto side = [&](size_t i) { return static_cast<int64_t>(static_cast<uint32_t>(v[i])); };
+    return PlausibleExtents(side(0), side(1), side(2), side(3));
 }
 
 CRect CXProps::ClientRect(Window w) const {

@@ -25,6 +25,12 @@ struct CFrameExtents {
     int32_t left = 0, right = 0, top = 0, bottom = 0;
 };
 
+// The extents a window manager could have drawn, else no frame: a side that is
+// negative (a cardinal over 2^31) or thicker than any frame is (a client posing
+// as the manager, or one gone wrong) would put whatever rides the frame far off
+// the screen.
+CFrameExtents PlausibleExtents(int64_t left, int64_t right, int64_t top, int64_t bottom);
+
 class CXProps {
 public:
     CXProps(Display* dpy, const CAtoms& atoms) : m_dpy(dpy), m_atoms(atoms) {}

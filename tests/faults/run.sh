@@ -25,7 +25,8 @@ peepkin=$build/peepkin
 probe=$build/peepkin-x11-probe
 saver=$build/tests/peepkin-profile-saver
 ini_tool=$build/tests/peepkin-ini-agree
-for f in "$peepkin" "$probe" "$saver" "$ini_tool" "$sanitized/peepkin-sim"; do
+for f in "$peepkin" "$probe" "$saver" "$ini_tool" "$sanitized/peepkin-sim" "$build/peepkin-hostile-x11" \
+    "$build/peepkin-mirror-churn"; do
     [ -x "$f" ] || { echo "$0: missing $f" >&2; exit 2; }
 done
 
@@ -498,6 +499,188 @@ runner_cases() {
     case_runner_input "an icon of 1000000 pixels" "$d/huge-icon.scn" 2
 }
 
+# --- Hostile X clients -----------------------------------------------------------------
+# Another client destroys, unmaps, steals or lies about windows, as careless
+# tools and a window manager gone wrong do.
+
+hostile=$build/peepkin-hostile-x11
+eyes_title="Peepkin for Win95!"
+
+# Polls until the command succeeds, for at most SECONDS; the status is the command's last.
+wait_until() {  # wait_until SECONDS COMMAND...
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+eyes_shown() { [ "$(eyes_count)" = 1 ]; }
+eyes_ended() { ! kill -0 "$eyes_pid" 2>/dev/null; }
+
+# A window manager on a display of its own; its name goes into VAR.
+start_managed_display() {  # start_managed_display VAR
+    start_display "$1"
+    local d=${!1}
+    DISPLAY=$d openbox >/dev/null 2>&1 &
+    started+=($!)
+    wait_until 10 sh -c "DISPLAY=$d xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'"
+}
+
+# The eyes' window destroyed: the program ends as a close of the eyes does,
+# the position saved with "App", status 0.
+case_eyes_destroyed() {
+    local config=$work/destroyed problems=
+    put_settings "$config/peepkin/peepkin.ini" small
+    start_eyes root "$config" || { check "the eyes' window destroyed" " no eyes"; return; }
+    "$hostile" destroy "$eyes_title" || problems+=" nothing to destroy"
+    wait_until 10 eyes_ended || problems+=" the eyes did not end"
+    stop_eyes KILL
+    [ "$eyes_status" = 0 ] || problems+=" ended with $eyes_status"
+    local out
+    out=$("$ini_tool" read "$config/peepkin/peepkin.ini" "CALLBY=App" "POS=500 300") || problems+=" $out"
+    problems+=$(settings_problems "$config/peepkin/peepkin.ini" small)
+    check "another client destroys the eyes' window: they close, saved with App, status 0" "$problems"
+}
+
+# The eyes' window unmapped, with no window manager and under one: the eyes
+# map themselves again, and a second copy still finds them.
+case_eyes_unmapped() {  # case_eyes_unmapped none|openbox
+    local config=$work/unmapped-$1 problems= d=$display
+    put_settings "$config/peepkin/peepkin.ini" small
+    [ "$1" = openbox ] && { start_managed_display d || problems+=" no window manager"; }
+    DISPLAY=$d start_eyes root "$config" || { check "the eyes' window unmapped, $1" " no eyes"; return; }
+    local i
+    for i in 1 2 3; do
+        DISPLAY=$d "$hostile" unmap "$eyes_title" || problems+=" nothing to unmap"
+        wait_until 10 eyes_shown_on "$d" || { problems+=" no eyes after unmap $i"; break; }
+    done
+    DISPLAY=$d timeout 10 env XDG_CONFIG_HOME="$config" "$peepkin" >>"$work/eyes.log" 2>&1
+    local status=$?
+    [ "$status" = 0 ] || problems+=" the second copy ended with $status"
+    [ "$(eyes_count "$d")" = 1 ] || problems+=" $(eyes_count "$d") pairs of eyes"
+    stop_eyes TERM
+    problems+=$(saved_problems "$config/peepkin/peepkin.ini" "$eyes_status")
+    check "another client unmaps the eyes' window, $1 window manager: they come back" "$problems"
+}
+eyes_shown_on() { [ "$(eyes_count "$1")" = 1 ]; }
+
+# The selection that marks the running copy, taken from it: destroyed with its
+# window, the copy claims it again and a second copy still ends; taken by
+# another client, the copy ends as a close does rather than run as a second.
+case_lock_taken() {  # case_lock_taken destroy|steal
+    local config=$work/lock-taken-$1 problems= selection=_PEEPKIN_RUNNING_peepkin
+    put_settings "$config/peepkin/peepkin.ini" small
+    start_eyes root "$config" || { check "the running copy's selection, $1" " no eyes"; return; }
+    if [ "$1" = destroy ]; then
+        "$hostile" destroy-owner "$selection" || problems+=" nobody owned it"
+        wait_until 10 "$hostile" owned "$selection" || problems+=" nobody owns it again"
+        timeout 10 env XDG_CONFIG_HOME="$config" "$peepkin" >>"$work/eyes.log" 2>&1
+        local status=$?
+        [ "$status" = 0 ] || problems+=" the second copy ended with $status"
+        [ "$(eyes_count)" = 1 ] || problems+=" $(eyes_count) pairs of eyes"
+        stop_eyes TERM
+        problems+=$(saved_problems "$config/peepkin/peepkin.ini" "$eyes_status")
+        check "another client destroys the window that owns $selection: it is claimed again, one copy" "$problems"
+        return
+    fi
+    "$hostile" steal "$selection" 3000 &
+    local thief=$!
+    started+=("$thief")
+    wait_until 10 eyes_ended || problems+=" the copy runs on without the selection"
+    stop_eyes KILL
+    kill "$thief" 2>/dev/null
+    wait "$thief" 2>/dev/null
+    [ "$eyes_status" = 0 ] || problems+=" ended with $eyes_status"
+    local out
+    out=$("$ini_tool" read "$config/peepkin/peepkin.ini" "CALLBY=App" "POS=500 300") || problems+=" $out"
+    check "another client takes $selection: the copy closes, saved with App, status 0" "$problems"
+}
+
+# A client posing as the window manager gives the active window a frame no
+# window could have: the eyes riding it stay on the screen, and are on it after.
+case_bogus_frame() {  # case_bogus_frame NAME LEFT RIGHT TOP BOTTOM
+    local name=$1 config=$work/frame-$1 problems=
+    shift
+    mkdir -p "$config/peepkin"
+    printf '[PEEPKIN]\r\nGOACTIVE=1\r\nPOS=500 300\r\n' >"$config/peepkin/peepkin.ini"
+    start_eyes root "$config" || { check "a frame of $name" " no eyes"; return; }
+    "$hostile" frame "$@" 1500 &
+    local poser=$!
+    started+=("$poser")
+    local worst=
+    while kill -0 "$poser" 2>/dev/null; do
+        local at
+        at=$(eyes_at)
+        on_screen "$at" || worst=${at:-nowhere}
+        sleep 0.05
+    done
+    wait "$poser" 2>/dev/null
+    [ -z "$worst" ] || problems+=" the eyes at $worst while riding"
+    wait_until 10 eyes_on_screen || problems+=" the eyes at $(eyes_at) after the frame went"
+    stop_eyes TERM
+    [ "$eyes_status" = 0 ] || problems+=" ended with $eyes_status"
+    check "a frame of $name on the active window: refused, the eyes stay on the screen" "$problems"
+}
+# The eyes' place "X Y", from the probe.
+eyes_at() {
+    local id
+    id=$(xdotool search --onlyvisible --name "^$eyes_title\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Position: \(-\?[0-9]*\),\(-\?[0-9]*\).*/\1 \2/p'
+}
+on_screen() {  # on_screen "X Y": the 35x17 eyes wholly on the 1024x768 screen
+    local x=${1% *} y=${1#* }
+    [[ "$1" =~ ^-?[0-9]+\ -?[0-9]+$ ]] && [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ "$x" -le $((1024 - 35)) ] && [ "$y" -le $((768 - 17)) ]
+}
+eyes_on_screen() { on_screen "$(eyes_at)"; }
+
+# Under a window manager without a panel, the eyes riding a window opened
+# after them: their own pixels, not only their place.
+case_ride_drawn() {
+    local config=$work/ride problems= d
+    mkdir -p "$config/peepkin"
+    printf '[PEEPKIN]\r\nGOACTIVE=1\r\nPOS=500 300\r\n' >"$config/peepkin/peepkin.ini"
+    start_managed_display d || problems+=" no window manager"
+    DISPLAY=$d start_eyes root "$config" || { check "the eyes riding a window opened after them" " no eyes"; return; }
+    local eyes
+    eyes=$(DISPLAY=$d "$probe" find "$eyes_title" 1000)
+    DISPLAY=$d xlogo -geometry 300x200+300+200 >/dev/null 2>&1 &
+    local logo_pid=$!
+    started+=("$logo_pid")
+    local logo
+    logo=$(DISPLAY=$d "$probe" find xlogo 5000) || problems+=" no window to ride"
+    wait_until 10 eyes_moved_on "$d" "$eyes" || problems+=" the eyes did not ride it"
+    DISPLAY=$d xdotool mousemove 100 600
+    DISPLAY=$d "$probe" open "$eyes" PinkSnow 3000 >/dev/null 2>&1 || problems+=" the eyes are not drawn there"
+    kill "$logo_pid"
+    stop_eyes TERM
+    check "the eyes riding a window opened after them, openbox without a panel: drawn" "$problems"
+}
+eyes_moved_on() { [ "$(DISPLAY=$1 "$probe" geometry "$2" | cut -d' ' -f1-2)" != "500 300" ]; }
+
+# The mirror of other windows, given ids that do not exist and windows
+# destroyed right after being made active, keeps no more for more of them.
+case_mirror_churn() {
+    local out before after problems=
+    out=$("$build/peepkin-mirror-churn" 5000) || problems+=" the churn failed: $out"
+    read -r before after <<<"$out"
+    [ -n "$after" ] && [ $((after - before)) -le 262144 ] ||
+        problems+=" the heap grew from $before to $after bytes over 10000 bogus activations"
+    check "bogus and vanishing active windows: the mirror stays bounded" "$problems"
+}
+
+hostile_x_cases() {
+    case_eyes_destroyed
+    case_eyes_unmapped none
+    case_eyes_unmapped openbox
+    case_lock_taken destroy
+    case_lock_taken steal
+    case_bogus_frame "30000 on the right" 0 30000 20 4
+    case_bogus_frame "2^32-60000 (negative) on the right" 0 -60000 20 4
+    case_ride_drawn
+    case_mirror_churn
+}
+
 # --- The table -------------------------------------------------------------------------
 
 case_kill_saver small
@@ -531,6 +714,7 @@ case_lock "the runtime folder is missing" 'rmdir "$run"'
 case_premade_tmp_folder
 case_race
 case_display_dies
+hostile_x_cases
 runner_cases
 
 echo "$passed passed, $failed failed"

@@ -148,16 +148,16 @@ packaged_files() {
   local f
   for f in usr/bin/peepkin usr/bin/peepkin-tasklist usr/share/applications/peepkin.desktop \
     usr/share/man/man1/peepkin.1.gz usr/share/man/man1/peepkin-tasklist.1.gz \
-    usr/share/doc/peepkin/copyright usr/share/doc/peepkin/changelog.gz; do
+    usr/share/doc/peepkin/copyright usr/share/doc/peepkin/changelog.gz usr/share/metainfo/org.example.peepkin.metainfo.xml; do
     [ -f "$ROOT/$f" ] || { echo "missing /$f"; return 1; }
   done
   [ -x "$ROOT/usr/bin/peepkin" ] && [ -x "$ROOT/usr/bin/peepkin-tasklist" ] || { echo "not executable"; return 1; }
   # Nothing of the tests or the build tools.
   local extra
-  extra=$(dpkg-deb -c "$DEB" | awk '{ print $6 }' | grep -Ev '^\./usr/(bin/(peepkin|peepkin-tasklist)|share/(applications|icons|man|doc/peepkin)(/.*)?|bin|share|share/doc)?/?$')
+  extra=$(dpkg-deb -c "$DEB" | awk '{ print $6 }' | grep -Ev '^\./usr/(bin/(peepkin|peepkin-tasklist)|share/(applications|icons|man|metainfo|doc/peepkin)(/.*)?|bin|share|share/doc)?/?$')
   [ -z "$extra" ] || { echo "unexpected: $extra"; return 1; }
 }
-check "the package holds the two programs, the entry, the icons, the pages and the copyright" packaged_files
+check "the package holds the two programs, the entry, the icons, the pages, the copyright and the metainfo" packaged_files
 
 desktop_entry_valid() {
   local entry=$ROOT/usr/share/applications/peepkin.desktop exec icon
@@ -169,6 +169,25 @@ desktop_entry_valid() {
   ls "$ROOT"/usr/share/icons/hicolor/*/apps/"$icon".png >/dev/null || { echo "no icon $icon"; return 1; }
 }
 check "desktop-file-validate passes, Exec and Icon are in the package" desktop_entry_valid
+
+# What software centres read: valid AppStream, launched by the packaged entry,
+# this version's release, and screenshots that are committed pictures.
+metainfo_valid() {
+  local info=$ROOT/usr/share/metainfo/org.example.peepkin.metainfo.xml launchable release url shot
+  command -v appstreamcli >/dev/null || { echo "appstreamcli is not installed (tools/install-deps.sh test)"; return 1; }
+  appstreamcli validate --no-net "$info" || return 1
+  launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$info")
+  [ -f "$ROOT/usr/share/applications/$launchable" ] || { echo "launchable '$launchable' is not in the package"; return 1; }
+  release=$(sed -n 's|.*<release version="\([^"]*\)" date="\([^"]*\)".*|\1 \2|p' "$info" | head -1)
+  [ "${release%% *}" = "$VERSION" ] || { echo "the latest release is '$release', not $VERSION"; return 1; }
+  url=$(sed -n 's|.*<url type="homepage">\(.*\)</url>.*|\1|p' "$info")
+  [ "$(grep -c '<image>' "$info")" -ge 1 ] || { echo "no screenshot"; return 1; }
+  for shot in $(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$info"); do
+    [ "${shot#"$url"/}" != "$shot" ] && git -C "$SRC" ls-files --error-unmatch "${shot#"$url"/}" >/dev/null 2>&1 ||
+      { echo "screenshot $shot is no committed picture under $url"; return 1; }
+  done
+}
+check "appstreamcli validate --no-net passes; its launchable, release and screenshots hold" metainfo_valid
 
 # The sizes a desktop asks for, and the scalable one.
 ICON_SIZES="16 22 24 32 48 64 128 256"

@@ -109,6 +109,16 @@ public:
     void Skip(const std::string& text) {
         if (PeekIs(text)) ++m_pos;
     }
+    // Everything up to the END that closes the next BEGIN, blocks inside included.
+    void SkipBlock() {
+        while (!AtEnd() && !PeekIs("BEGIN")) Next();
+        int depth = 0;
+        do {
+            const std::string word = Next().text;
+            if (word == "BEGIN") ++depth;
+            if (word == "END") --depth;
+        } while (!AtEnd() && depth > 0);
+    }
     // A number, or the name of one.
     int Number() {
         const std::string word = Next().text;
@@ -214,8 +224,10 @@ Resources ReadResources() {
             const std::string type = rc.Next().text;
             if (type == "DIALOGEX" || type == "DIALOG")
                 res.dialogs[id] = rc.Dialog(id);
-            else if (type == "RT_MANIFEST")
-                rc.Next();  // the manifest's file: no table of ours
+            else if (type == "RT_MANIFEST" || type == "ICON")
+                rc.Next();  // the manifest's or the icon's file: no table of ours
+            else if (type == "VERSIONINFO")
+                rc.SkipBlock();  // the build's version: no table of ours
             else
                 ADD_FAILURE() << "unexpected resource type " << type;
         } else {

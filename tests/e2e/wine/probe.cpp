@@ -4,6 +4,8 @@
 // standard output). Usage: probe.exe OUTFILE COMMAND [ARGS...]
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -245,6 +247,17 @@ bool WritePicture(const RECT& r, const char* path) {
     return std::fclose(f) == 0;
 }
 
+// The file a process was started from, as Windows names it.
+std::string ExeOf(DWORD pid) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process == nullptr) return {};
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (!QueryFullProcessImageNameW(process, 0, path, &size)) path[0] = 0;
+    CloseHandle(process);
+    return Utf8(path);
+}
+
 int CmdEyes(DWORD timeoutMs) {
     if (!WaitFor(timeoutMs, [] { return Eyes() != nullptr && IsWindowVisible(Eyes()); })) {
         Put("eyes=none");
@@ -269,6 +282,7 @@ int CmdEyes(DWORD timeoutMs) {
         owner != nullptr ? static_cast<unsigned long>(GetWindowLongW(owner, GWL_EXSTYLE)) : 0ul);
     Put("foreground_is_eyes=%d", GetForegroundWindow() == eyes ? 1 : 0);
     Put("dpi_awareness=%d", DpiAwarenessOf(eyes));
+    Put("exe=%s", ExeOf(ProcessOf(eyes)).c_str());
     PutRegion(eyes);
     Put("taskbar_buttons=%d", VisibleTaskbarButtons());
     return 0;
@@ -688,6 +702,47 @@ int CmdMonitors() {
     return 0;
 }
 
+// What Explorer reads of a program's file: its version resource and its icons.
+int CmdFileInfo(const char* exePath) {
+    const std::wstring path(exePath, exePath + std::strlen(exePath));
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    std::vector<unsigned char> info(size);
+    if (size == 0 || !GetFileVersionInfoW(path.c_str(), 0, size, info.data())) {
+        Put("version=none");
+    } else {
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        if (VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) && fixed != nullptr)
+            Put("version=%lu.%lu.%lu.%lu", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+        for (const wchar_t* key : {L"ProductName", L"ProductVersion", L"FileDescription"}) {
+            wchar_t* text = nullptr;
+            const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + key;
+            if (VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&text), &length) && text)
+                Put("%s=%s", Utf8(key).c_str(), Utf8(text).c_str());
+        }
+    }
+    Put("icons=%u", ExtractIconExW(path.c_str(), -1, nullptr, nullptr, 0));
+    // The icon as the shell loads it at each size it asks for.
+    const HMODULE exe = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    for (int want : {16, 32, 48, 256}) {
+        const auto icon = static_cast<HICON>(
+            exe != nullptr ? LoadImageW(exe, MAKEINTRESOURCEW(1), IMAGE_ICON, want, want, 0) : nullptr);
+        ICONINFO ii{};
+        BITMAP bm{};
+        if (icon != nullptr && GetIconInfo(icon, &ii)) {
+            GetObjectW(ii.hbmColor != nullptr ? ii.hbmColor : ii.hbmMask, sizeof bm, &bm);
+            if (ii.hbmColor) DeleteObject(ii.hbmColor);
+            if (ii.hbmMask) DeleteObject(ii.hbmMask);
+        }
+        Put("icon_%d=%ld %ld", want, bm.bmWidth, bm.bmHeight);
+        if (icon != nullptr) DestroyIcon(icon);
+    }
+    if (exe != nullptr) FreeLibrary(exe);
+    return 0;
+}
+
 // Moves the eyes, as another program may, to see where they go from there.
 int CmdPlace(int x, int y) {
     const HWND eyes = Eyes();
@@ -741,6 +796,8 @@ int main(int argc, char** argv) {
         rc = CmdMonitors();
     else if (cmd == "place" && argc > 4)
         rc = CmdPlace(arg(3, 0), arg(4, 0));
+    else if (cmd == "file-info" && argc > 3)
+        rc = CmdFileInfo(argv[3]);
     else if (cmd == "window-picture" && argc > 5)
         rc = CmdWindowPicture(argv[3], argv[4], argv[5]);
     Put("done=%d", rc);

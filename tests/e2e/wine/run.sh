@@ -6,7 +6,7 @@
 #
 # LINUX_BUILD_DIR holds the Linux build's helpers peepkin-ini-agree (its INI
 # engine) and peepkin-frame-ref (the eyes' drawing code); WINDOWS_BUILD_DIR holds
-# peepkin.exe. Everything runs in
+# peepkin.exe, its installer and its zip (cmake/win32-packages.cmake). Everything runs in
 # a fresh WINEPREFIX in a temporary folder, and everything started is stopped on
 # the way out. Prints "N passed, M failed" last; exits non-zero on any failure.
 set -u
@@ -23,7 +23,11 @@ win_build=$(cd "$2" && pwd) || exit 2
 pictures=$linux_build/tests/peepkin-picture-check
 sim=$linux_build/peepkin-sim
 references=$here/reference
-for f in "$win_build/peepkin.exe" "$linux_build/tests/peepkin-ini-agree" "$linux_build/tests/peepkin-frame-ref" \
+version=$(sed -n 's/^project(peepkin VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+case $version in *.*.*) ;; *) version=$version.0 ;; esac
+setup=$win_build/peepkin-$version-setup.exe
+zip=$win_build/peepkin-$version-windows.zip
+for f in "$win_build/peepkin.exe" "$setup" "$zip" "$linux_build/tests/peepkin-ini-agree" "$linux_build/tests/peepkin-frame-ref" \
     "$pictures" "$sim"; do
     [ -f "$f" ] || { echo "$0: missing $f" >&2; exit 2; }
 done
@@ -33,6 +37,9 @@ missing=()
 command -v wine >/dev/null 2>&1 || missing+=(wine wine64)
 command -v Xvfb >/dev/null 2>&1 || missing+=(xvfb)
 command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64)
+command -v wrestool >/dev/null 2>&1 || missing+=(icoutils)
+command -v unzip >/dev/null 2>&1 || missing+=(unzip)
+command -v compare >/dev/null 2>&1 || missing+=(imagemagick)
 if [ ${#missing[@]} -gt 0 ]; then
     echo "installing ${missing[*]}"
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null ||
@@ -46,7 +53,9 @@ mkdir -p "$app" "$work/out"
 cp "$win_build/peepkin.exe" "$app/"
 ini=$app/peepkin.ini
 
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's menu builder would copy the installer's Start-menu entry into the
+# Linux desktop's menus, outside the prefix.
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 xvfb_pid=
 started=()
 
@@ -82,7 +91,7 @@ display=:$(head -n 1 "$work/display")
 export DISPLAY=$display
 
 echo "building the helpers"
-x86_64-w64-mingw32-g++ -std=c++20 -O1 -static -o "$work/probe.exe" "$here/probe.cpp" -lgdi32 -luser32 ||
+x86_64-w64-mingw32-g++ -std=c++20 -O1 -static -o "$work/probe.exe" "$here/probe.cpp" -lgdi32 -luser32 -lversion -lshell32 ||
     exit 1
 ln -s "$linux_build/tests/peepkin-ini-agree" "$work/ini_agree"
 ln -s "$linux_build/tests/peepkin-frame-ref" "$work/frame_ref"
@@ -119,13 +128,14 @@ value() { grep -m1 "^$2=" "$work/out/$1" 2>/dev/null | cut -d= -f2- | tr -d '\r'
 values() { grep "^$2=" "$work/out/$1" 2>/dev/null | cut -d= -f2- | tr -d '\r'; }
 
 # Starts a copy of the program in the background; its exit status lands in $work/status.N.
+# The copy is $app/peepkin.exe, or $copy_dir/peepkin.exe when that is set.
 copies=0
 start_copy() {
     copies=$((copies + 1))
     local n=$copies
     rm -f "$work/status.$n"
     (
-        cd "$app" && wine peepkin.exe "$@" >"$work/copy.$n.log" 2>&1
+        cd "${copy_dir:-$app}" && wine peepkin.exe "$@" >"$work/copy.$n.log" 2>&1
         echo $? >"$work/status.$n"
     ) &
     last_copy=$n
@@ -161,6 +171,159 @@ picture_matches() {
 }
 
 probe tray tray 30000 && [ "$(value tray tray)" = 1 ] || { echo "$0: Wine's desktop has no taskbar" >&2; exit 1; }
+
+# --- What a Windows user gets: the program's file, the zip, the installer -------------
+
+# The icon, every size of res/icons pixel for pixel, and the project's version,
+# read back from the file: its resources taken apart on Linux (icoutils), and
+# read through the system as Explorer reads them.
+problems=
+mkdir -p "$work/icon"
+if ! wrestool -x -t 14 -n 1 "$win_build/peepkin.exe" -o "$work/icon/peepkin.ico" 2>"$work/icon/why" ||
+    ! icotool -x -o "$work/icon" "$work/icon/peepkin.ico" 2>>"$work/icon/why"; then
+    problems+=" no icon 1: $(head -2 "$work/icon/why" | tr '\n' ' ')"
+else
+    for png in "$root"/res/icons/peepkin-*.png; do
+        size=${png##*-}
+        size=${size%.png}
+        got=$(ls "$work/icon"/peepkin_*_"${size}x${size}"x*.png 2>/dev/null | head -1)
+        if [ -z "$got" ]; then
+            problems+=" no ${size}x$size picture"
+        elif ! differ=$(compare -metric AE "$got" "$png" null: 2>&1) || [ "$differ" != 0 ]; then
+            problems+=" ${size}x$size differs from res/icons in ${differ} pixels"
+        fi
+    done
+fi
+probe fileinfo file-info "$(winpath "$win_build/peepkin.exe")"
+[ "$(value fileinfo version)" = "$version.0" ] || problems+=" file version '$(value fileinfo version)', not $version.0"
+[ "$(value fileinfo ProductVersion)" = "$version" ] || problems+=" product version '$(value fileinfo ProductVersion)'"
+[ "$(value fileinfo ProductName)" = Peepkin ] || problems+=" product name '$(value fileinfo ProductName)'"
+[ "$(value fileinfo icons)" = 1 ] || problems+=" $(value fileinfo icons) icons, not 1"
+for size in 16 32 48 256; do
+    [ "$(value fileinfo icon_$size)" = "$size $size" ] || problems+=" the system's ${size}-pixel icon is $(value fileinfo icon_$size)"
+done
+if [ -z "$problems" ]; then pass icon-and-version; else fail icon-and-version "$problems"; fi
+
+# The portable zip: one folder holding the program, which runs from there and
+# keeps its settings beside itself.
+problems=
+mkdir -p "$work/portable"
+unzip -q "$zip" -d "$work/portable" || problems+=" cannot unpack $zip"
+[ "$(cd "$work/portable" && find . -mindepth 1 | sort | tr '\n' ' ')" = "./peepkin-$version ./peepkin-$version/peepkin.exe " ] ||
+    problems+=" the zip holds $(cd "$work/portable" && find . -mindepth 1 | tr '\n' ' ')"
+copy_dir=$work/portable/peepkin-$version start_copy
+portable=$last_copy
+if ! probe portable-eyes eyes 20000; then
+    problems+=" no eyes window appeared"
+else
+    [ "$(value portable-eyes exe)" = "$(winpath "$work/portable/peepkin-$version/peepkin.exe")" ] ||
+        problems+=" the eyes are of $(value portable-eyes exe)"
+    probe portable-quit menu up return
+    wait_until 15 copy_ended "$portable" || problems+=" still running after Quit"
+    "$work/ini_agree" read "$work/portable/peepkin-$version/peepkin.ini" CALLBY=App >/dev/null ||
+        problems+=" no settings saved beside it"
+fi
+if [ -z "$problems" ]; then pass portable-zip; else fail portable-zip "$problems"; fi
+
+# The installer, silently (/S), into the user's own folders of a fresh prefix;
+# then again over the running copy, choosing to start with Windows (/AUTOSTART);
+# then the uninstaller. What the prefix holds before and after must be the same.
+# listing: the prefix's files (Wine's own folder aside) and the keys the
+# installer writes.
+listing() {
+    (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -print | sort)
+    for key in 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' \
+        'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Peepkin'; do
+        echo "[$key]"
+        wine reg query "$key" 2>/dev/null | tr -d '\r' | grep -v '^$'
+    done
+}
+run_value() { wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Peepkin 2>/dev/null | tr -d '\r' | sed -n 's/^ *Peepkin *REG_SZ *//p'; }
+listing >"$work/listing-before"
+users=$WINEPREFIX/drive_c/users/$(ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -1)
+installed=$users/AppData/Local/Programs/Peepkin
+shortcut="$users/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Peepkin.lnk"
+installed_exe="C:\\users\\${users##*/}\\AppData\\Local\\Programs\\Peepkin\\peepkin.exe"
+
+problems=
+timeout 60 wine "$setup" /S >"$work/setup.log" 2>&1 || problems+=" the installer ended with $?"
+cmp -s "$installed/peepkin.exe" "$win_build/peepkin.exe" || problems+=" no peepkin.exe in $installed"
+[ -f "$installed/uninstall.exe" ] || problems+=" no uninstaller"
+[ -f "$shortcut" ] || problems+=" no Start-menu entry"
+[ -z "$(run_value)" ] || problems+=" a Run value nobody chose: $(run_value)"
+wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Peepkin' /v QuietUninstallString \
+    >/dev/null 2>&1 || problems+=" not listed among the installed programs"
+if [ -z "$problems" ]; then pass installer; else fail installer "$problems"; fi
+
+# Started as the user starts it, from the Start-menu entry.
+problems=
+wine start /unix "$shortcut" >"$work/start-lnk.log" 2>&1
+if ! probe installed-eyes eyes 20000; then
+    problems+=" no eyes window appeared"
+else
+    [ "$(value installed-eyes exe)" = "$installed_exe" ] ||
+        problems+=" the eyes are of $(value installed-eyes exe)"
+    # A look chosen is saved beside the installed program.
+    probe installed-look menu down down right down down return
+    wait_until 5 "$work/ini_agree" read "$installed/peepkin.ini" APPEARANCE=2 >/dev/null ||
+        problems+=" the look was not saved in $installed/peepkin.ini"
+fi
+if [ -z "$problems" ]; then pass installed-copy; else fail installed-copy "$problems"; fi
+
+# Installed again while the eyes run: they are asked to quit (and save, as Quit
+# does), the file is replaced, and the Run value names the installed program.
+problems=
+timeout 60 wine "$setup" /S /AUTOSTART >"$work/setup2.log" 2>&1 || problems+=" the installer ended with $?"
+probe installed-gone no-eyes 500
+[ "$(value installed-gone eyes_appeared)" = 0 ] || problems+=" the eyes still run"
+"$work/ini_agree" read "$installed/peepkin.ini" CALLBY=App APPEARANCE=2 >/dev/null ||
+    problems+=" the eyes did not save on their way out: $(tr -d '\r' <"$installed/peepkin.ini" | tr '\n' ' ')"
+[ "$(run_value)" = "\"$installed_exe\"" ] ||
+    problems+=" the Run value is '$(run_value)'"
+cmp -s "$installed/peepkin.exe" "$win_build/peepkin.exe" || problems+=" peepkin.exe is gone"
+if [ -z "$problems" ]; then pass start-with-windows; else fail start-with-windows "$problems"; fi
+
+# The next login: Wine's start of a session (wineboot) runs the Run values, as
+# Windows does when the user logs in, and the eyes come up from the installed
+# copy.
+problems=
+timeout 60 wineboot >"$work/login.log" 2>&1
+if ! probe login-eyes eyes 20000; then
+    problems+=" no eyes window appeared after the login"
+else
+    [ "$(value login-eyes exe)" = "$installed_exe" ] || problems+=" the eyes are of $(value login-eyes exe)"
+fi
+if [ -z "$problems" ]; then pass started-with-windows; else fail started-with-windows "$problems"; fi
+
+# Installed again without /AUTOSTART: the Run value goes, the settings stay.
+problems=
+timeout 60 wine "$setup" /S >"$work/setup3.log" 2>&1 || problems+=" the installer ended with $?"
+[ -z "$(run_value)" ] || problems+=" the Run value stays: $(run_value)"
+"$work/ini_agree" read "$installed/peepkin.ini" APPEARANCE=2 >/dev/null || problems+=" the settings are lost"
+if [ -z "$problems" ]; then pass reinstall-without-autostart; else fail reinstall-without-autostart "$problems"; fi
+wine start /unix "$shortcut" >"$work/start-lnk2.log" 2>&1
+probe installed-eyes2 eyes 20000 || fail reinstall-without-autostart "the eyes did not start again"
+
+# The uninstaller, silently, while the eyes run: they are asked to quit, and
+# everything goes. It starts a copy of itself from the temporary folder and
+# returns at once, so the test waits for the folder to go. That copy is removed
+# at the next restart (wineboot -r does what Windows does then), and the next
+# login starts no eyes.
+problems=
+timeout 60 wine "$installed/uninstall.exe" /S >"$work/uninstall.log" 2>&1 || problems+=" the uninstaller ended with $?"
+wait_until 30 test ! -e "$installed" || problems+=" $installed still holds $(ls "$installed" | tr '\n' ' ')"
+probe uninstalled-gone no-eyes 500
+[ "$(value uninstalled-gone eyes_appeared)" = 0 ] || problems+=" the eyes still run"
+[ -z "$(run_value)" ] || problems+=" the Run value stays: $(run_value)"
+timeout 60 wineboot -r >"$work/restart.log" 2>&1
+timeout 60 wineboot >"$work/login2.log" 2>&1
+probe relogin-eyes no-eyes 3000
+[ "$(value relogin-eyes eyes_appeared)" = 0 ] || problems+=" the eyes started at the next login"
+listing >"$work/listing-after"
+if ! diff -u "$work/listing-before" "$work/listing-after" >"$work/listing.diff"; then
+    problems+=" left behind or removed: $(grep '^[-+][^-+]' "$work/listing.diff" | tr '\n' ' ')"
+fi
+if [ -z "$problems" ]; then pass uninstaller; else fail uninstaller "$problems"; fi
 
 # --- Cases -----------------------------------------------------------------------
 
