@@ -130,7 +130,18 @@ bool CWin32Desktop::SetPlacement(HWND hwnd, const CWindowPlacement& placement) {
     wp.ptMinPosition = PointFrom(placement.ptMinPosition);
     wp.ptMaxPosition = PointFrom(placement.ptMaxPosition);
     wp.rcNormalPosition = RectFrom(placement.rcNormalPosition);
-    return SetWindowPlacement(hwnd, &wp) != FALSE;
+    if (SetWindowPlacement(hwnd, &wp)) return true;
+    // Wine takes no placement record for another process's window (Windows
+    // does): the same done by the calls it takes. Restored first, since the
+    // record's rectangle is the restored one, then shown as the record says.
+    for (int i = 0; i < 2 && (IsIconic(hwnd) || IsZoomed(hwnd)); ++i) ::ShowWindow(hwnd, SW_RESTORE);
+    const RECT& r = wp.rcNormalPosition;
+    if (!::SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                        SWP_NOZORDER | SWP_NOACTIVATE))
+        return false;
+    if (wp.showCmd == SW_SHOWMINIMIZED || wp.showCmd == SW_MINIMIZE || wp.showCmd == SW_SHOWMAXIMIZED)
+        ::ShowWindow(hwnd, static_cast<int>(wp.showCmd));
+    return true;
 }
 
 void CWin32Desktop::ShowWindow(HWND hwnd, int cmd) { ::ShowWindow(hwnd, cmd); }
