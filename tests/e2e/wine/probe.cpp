@@ -845,6 +845,13 @@ int CmdTaskListButton(const char* button, const char* row, const char* goneClass
     return effect ? 0 : 1;
 }
 
+// Asks every top-level window of that class to close.
+int CmdCloseClass(const char* className) {
+    const std::wstring cls(className, className + std::strlen(className));
+    for (HWND h : TopLevels(cls.c_str())) PostMessageW(h, WM_CLOSE, 0, 0);
+    return 0;
+}
+
 // Waits until no visible top-level window of that class is left.
 int CmdGone(const char* className, DWORD timeoutMs) {
     const std::wstring cls(className, className + std::strlen(className));
@@ -862,9 +869,41 @@ int CmdPlace(int x, int y) {
     return 0;
 }
 
+// Started as taskman.exe, with nothing on its command line, as the shell starts
+// the system's task list program: a window of the task list class, until it is
+// asked to close.
+bool StartedAsTaskman() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring name(path);
+    return name.size() >= 11 && lstrcmpiW(name.c_str() + name.size() - 11, L"taskman.exe") == 0;
+}
+
+int RunAsTaskman() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_DESTROY) PostQuitMessage(0);
+        return DefWindowProcW(h, m, w, l);
+    };
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = L"MSTaskSwWClass";
+    RegisterClassW(&wc);
+    CreateWindowExW(0, wc.lpszClassName, L"The system's task list", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                    100, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    SetTimer(nullptr, 0, 60000, nullptr);  // never outlive the test
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER) break;
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 1 && StartedAsTaskman()) return RunAsTaskman();
     if (argc < 3) return 2;
     g_out = std::fopen(argv[1], "w");
     if (g_out == nullptr) return 2;
@@ -912,6 +951,8 @@ int main(int argc, char** argv) {
         rc = CmdTaskList(static_cast<DWORD>(arg(3, 10000)));
     else if (cmd == "tasklist-button" && argc > 5)
         rc = CmdTaskListButton(argv[3], argv[4], argv[5]);
+    else if (cmd == "close-class" && argc > 3)
+        rc = CmdCloseClass(argv[3]);
     else if (cmd == "gone" && argc > 3)
         rc = CmdGone(argv[3], static_cast<DWORD>(arg(4, 5000)));
     else if (cmd == "window-picture" && argc > 5)

@@ -537,6 +537,22 @@ wait "$control_pid" 2>/dev/null
 probe tl-cancel tasklist-button Cancel "" MSTaskSwWClass
 if [ "$(value tl-cancel effect)" = 1 ]; then pass task-list-cancel; else fail task-list-cancel "the list stays"; fi
 
+# Where the system has a task list program, that one is started, not the
+# program's own: a taskman.exe in Windows' folder (the probe, which then makes a
+# window of the task list class).
+taskman=$WINEPREFIX/drive_c/windows/taskman.exe
+cp "$work/probe.exe" "$taskman"
+if ! show_task_list tl-system; then
+    fail system-task-list "nothing started"
+elif [ "$(value tl-system tasklist_exe)" != 'C:\windows\taskman.exe' ]; then
+    fail system-task-list "the task list is $(value tl-system tasklist_exe)"
+else
+    pass system-task-list
+fi
+probe tl-system-close close-class MSTaskSwWClass
+probe tl-system-gone gone MSTaskSwWClass 5000
+rm -f "$taskman"
+
 # The About box comes from its template, opens under the eyes with its two texts,
 # and one click in it closes it (once: the eyes stay).
 probe about-menu menu up up return
