@@ -503,10 +503,13 @@ else
     [ -n "$(value tl2 chosen)" ] || problems+=" no row chosen"
     [ "$(values tl2 button | tr '\n' '|')" = "Switch To 1|End Task 1|Cancel 1|" ] ||
         problems+=" buttons $(values tl2 button | tr '\n' '|')"
+    probe tlpicture window-picture MSTaskSwWClass "" "$(winpath "$work/out/tasklist.ppm")"
+    picture_matches tasklist || problems+=" the picture differs from reference/tasklist.png"
 fi
 if [ -z "$problems" ]; then pass own-task-list; else fail own-task-list "$problems"; fi
-if [ -n "${PEEPKIN_E2E_SCREENSHOTS:-}" ] && command -v xwd >/dev/null; then
-    xwd -root -silent >"$PEEPKIN_E2E_SCREENSHOTS/tasklist.xwd"
+if [ -n "${PEEPKIN_E2E_SCREENSHOTS:-}" ]; then
+    cp "$work/out/tasklist.ppm" "$PEEPKIN_E2E_SCREENSHOTS/" 2>/dev/null
+    command -v xwd >/dev/null && xwd -root -silent >"$PEEPKIN_E2E_SCREENSHOTS/tasklist.xwd"
 fi
 
 # Switch To brings the chosen window to the front and ends the list.
