@@ -1,4 +1,5 @@
 // Any window of any program, and the cursor.
+#include "platform/win32/visibleframe.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32desktop.h"
 #include "platform/win32/winapi.h"
@@ -20,6 +21,37 @@ POINT PointFrom(const CPoint& units) {
     if (units.x == -1 && units.y == -1) return {-1, -1};
     const CPoint p = Win32Scale().PointToDevice(units);
     return {p.x, p.y};
+}
+
+// The compositor's visible frame of a window, where the system has one to ask:
+// dwmapi is loaded when first needed, so that the program starts where it is
+// absent.
+using DwmGetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+constexpr DWORD kExtendedFrameBounds = 9;  // DWMWA_EXTENDED_FRAME_BOUNDS
+
+DwmGetWindowAttributeFn DwmAttributeReader() {
+    static const DwmGetWindowAttributeFn read = [] {
+        const HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+        return dwm != nullptr ? reinterpret_cast<DwmGetWindowAttributeFn>(
+                                    reinterpret_cast<void*>(GetProcAddress(dwm, "DwmGetWindowAttribute")))
+                              : nullptr;
+    }();
+    return read;
+}
+
+std::optional<CRect> ExtendedFrame(HWND hwnd) {
+    const DwmGetWindowAttributeFn read = DwmAttributeReader();
+    RECT r{};
+    if (read == nullptr || FAILED(read(hwnd, kExtendedFrameBounds, &r, sizeof r))) return std::nullopt;
+    return CRect{r.left, r.top, r.right, r.bottom};
+}
+
+// Another program's top-level window, whose frame the user sees; the program's
+// own windows and child windows are measured as they are placed.
+bool IsOthersTopLevel(HWND hwnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    return pid != GetCurrentProcessId() && GetAncestor(hwnd, GA_PARENT) == GetDesktopWindow();
 }
 
 }  // namespace
@@ -64,6 +96,11 @@ CRect CWin32Desktop::WindowRect(HWND hwnd) {
     GetWindowRect(hwnd, &r);
     // The screen counts in whole blocks: eyes kept on it stay wholly on the real one.
     if (hwnd == GetDesktopWindow()) return Win32Scale().AreaToUnits({r.left, r.top, r.right, r.bottom});
+    // The eyes sit on the title bar the user sees, not on invisible borders.
+    if (IsOthersTopLevel(hwnd)) {
+        const CRect frame = VisibleFrame({r.left, r.top, r.right, r.bottom}, ExtendedFrame(hwnd));
+        r = {frame.left, frame.top, frame.right, frame.bottom};
+    }
     return RectFrom(r);
 }
 
@@ -93,7 +130,18 @@ bool CWin32Desktop::SetPlacement(HWND hwnd, const CWindowPlacement& placement) {
     wp.ptMinPosition = PointFrom(placement.ptMinPosition);
     wp.ptMaxPosition = PointFrom(placement.ptMaxPosition);
     wp.rcNormalPosition = RectFrom(placement.rcNormalPosition);
-    return SetWindowPlacement(hwnd, &wp) != FALSE;
+    if (SetWindowPlacement(hwnd, &wp)) return true;
+    // Wine takes no placement record for another process's window (Windows
+    // does): the same done by the calls it takes. Restored first, since the
+    // record's rectangle is the restored one, then shown as the record says.
+    for (int i = 0; i < 2 && (IsIconic(hwnd) || IsZoomed(hwnd)); ++i) ::ShowWindow(hwnd, SW_RESTORE);
+    const RECT& r = wp.rcNormalPosition;
+    if (!::SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                        SWP_NOZORDER | SWP_NOACTIVATE))
+        return false;
+    if (wp.showCmd == SW_SHOWMINIMIZED || wp.showCmd == SW_MINIMIZE || wp.showCmd == SW_SHOWMAXIMIZED)
+        ::ShowWindow(hwnd, static_cast<int>(wp.showCmd));
+    return true;
 }
 
 void CWin32Desktop::ShowWindow(HWND hwnd, int cmd) { ::ShowWindow(hwnd, cmd); }

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The program's own task list, installed beside it.
+constexpr const char* kOwnTaskList = "peepkin-tasklist.exe";
+
 // A system menu of the rows, with their marks; the caller destroys it.
 HMENU BuildPopup(const std::vector<CMenuItem>& items) {
     const HMENU menu = CreatePopupMenu();
@@ -89,8 +92,33 @@ UINT CWin32Desktop::TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint p
     return static_cast<UINT>(chosen);
 }
 
-// The task list program of the shell; it makes the task list window.
+// The shell's task list program where the system has one; where it has none
+// (today's Windows, Wine), the program's own task list beside peepkin.exe.
+// Both make the task list window.
 bool CWin32Desktop::StartTaskList() {
-    const HINSTANCE result = ShellExecuteA(nullptr, "open", "taskman.exe", nullptr, nullptr, SW_SHOW);
-    return reinterpret_cast<INT_PTR>(result) > 32;
+    // Without the shell's own box for a missing program: the program's own list
+    // stands in for it.
+    SHELLEXECUTEINFOW shell{};
+    shell.cbSize = sizeof shell;
+    shell.fMask = SEE_MASK_FLAG_NO_UI;
+    shell.lpVerb = L"open";
+    shell.lpFile = L"taskman.exe";
+    shell.nShow = SW_SHOW;
+    if (ShellExecuteExW(&shell) && reinterpret_cast<INT_PTR>(shell.hInstApp) > 32) return true;
+
+    const std::string module = ModuleFileName();
+    const size_t folder = module.find_last_of("\\/");
+    if (folder == std::string::npos) return false;
+    std::wstring path = WideFromUtf8(module.substr(0, folder + 1) + kOwnTaskList);
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    // Nobody waits for it.
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
 }

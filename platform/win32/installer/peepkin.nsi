@@ -1,9 +1,11 @@
 ; The Windows installer: a per-user install that needs no administrator rights.
-;   makensis -DVERSION=1.2.0 -DEXE=peepkin.exe -DICON=peepkin.ico -DOUTFILE=setup.exe peepkin.nsi
+;   makensis -DVERSION=1.2.0 -DEXE=peepkin.exe -DTASKLIST=peepkin-tasklist.exe -DICON=peepkin.ico
+;            -DOUTFILE=setup.exe peepkin.nsi
 ; (cmake/win32-packages.cmake runs it so).
-; It puts peepkin.exe into the user's programs folder, a Start-menu entry, and
-; on request a value that starts Peepkin with Windows; its uninstaller takes all
-; of that away again, the settings file beside the program with it.
+; It puts peepkin.exe and its task list into the user's programs folder, a
+; Start-menu entry, and on request a value that starts Peepkin with Windows; its
+; uninstaller takes all of that away again, the settings file beside the program
+; with it.
 ;
 ; Silent use: setup.exe /S [/AUTOSTART] [/D=folder] installs (the /D folder
 ; last on the line, unquoted), uninstall.exe /S removes.
@@ -20,6 +22,9 @@ SetCompressor /SOLID lzma
 !endif
 !ifndef EXE
   !error "makensis -DEXE=path\peepkin.exe"
+!endif
+!ifndef TASKLIST
+  !error "makensis -DTASKLIST=path\peepkin-tasklist.exe"
 !endif
 !ifndef ICON
   !error "makensis -DICON=path\peepkin.ico"
@@ -61,6 +66,9 @@ VIAddVersionKey "LegalCopyright" "Copyright (C) the Peepkin developers."
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; The program's own task list's window, of the system's task list class.
+!define TASKLIST_CLASS "MSTaskSwWClass"
+
 ; Asks the running eyes, if any, to quit as their menu's Quit does (they save
 ; their place), and waits up to five seconds for them to go, so that the
 ; program's file can be replaced or removed.
@@ -78,6 +86,11 @@ VIAddVersionKey "LegalCopyright" "Copyright (C) the Peepkin developers."
       Sleep 200
       Goto loop
     gone:
+    ; The program's task list, if open, goes too: its file is replaced or removed.
+    FindWindow $0 "${TASKLIST_CLASS}" ""
+    StrCmp $0 0 +3
+      SendMessage $0 ${WM_CLOSE} 0 0
+      StrCpy $1 1
     ; The window goes first, the process a moment later.
     IntCmp $1 0 +2
       Sleep 500
@@ -92,6 +105,8 @@ Section "Peepkin" SecProgram
   Call QuitRunningEyes
   SetOutPath "$INSTDIR"
   File "/oname=peepkin.exe" "${EXE}"
+  ; Show Task List starts it where Windows has no task list program.
+  File "/oname=peepkin-tasklist.exe" "${TASKLIST}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortCut "$SMPROGRAMS\Peepkin.lnk" "$INSTDIR\peepkin.exe"
   ; Apps & features lists it for this user, with its own uninstaller.
@@ -125,6 +140,7 @@ Section "Uninstall"
   SetShellVarContext current
   Call un.QuitRunningEyes
   Delete "$INSTDIR\peepkin.exe"
+  Delete "$INSTDIR\peepkin-tasklist.exe"
   ; The settings live beside the program; they go with it.
   Delete "$INSTDIR\peepkin.ini"
   Delete "$INSTDIR\uninstall.exe"

@@ -323,6 +323,18 @@ int CmdControlWindow() {
     Put("control_button=%d", button ? 1 : 0);
     Put("control_foreground=%d", GetForegroundWindow() == hwnd ? 1 : 0);
     PutRect("control_rect", hwnd);
+    // The frame the compositor says the user sees, which the eyes measure where
+    // it answers: Wine's is the window's rectangle.
+    using FrameReader = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+    const HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+    const auto read = dwm != nullptr ? reinterpret_cast<FrameReader>(reinterpret_cast<void*>(
+                                           GetProcAddress(dwm, "DwmGetWindowAttribute")))
+                                     : nullptr;
+    RECT frame{};
+    if (read != nullptr && SUCCEEDED(read(hwnd, 9 /* DWMWA_EXTENDED_FRAME_BOUNDS */, &frame, sizeof frame)))
+        Put("visible_frame=%ld %ld %ld %ld", frame.left, frame.top, frame.right, frame.bottom);
+    else
+        Put("visible_frame=none");
     Put("caption_metrics=%d %d", GetSystemMetrics(SM_CYFRAME), GetSystemMetrics(SM_CYCAPTION));
     SetTimer(nullptr, 0, 120000, nullptr);  // never outlive the test
     MSG msg;
@@ -758,6 +770,111 @@ int CmdFileInfo(const char* exePath) {
     return 0;
 }
 
+// The task list window (class "MSTaskSwWClass"), once one is up: whose it is,
+// where, its rows and the chosen one, and the cursor.
+HWND TaskList() {
+    const std::vector<HWND> lists = TopLevels(L"MSTaskSwWClass");
+    return lists.empty() ? nullptr : lists.front();
+}
+
+HWND ChildWithText(HWND parent, const char* text) {
+    for (HWND c = GetWindow(parent, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+        if (TextOf(c) == text) return c;
+    return nullptr;
+}
+
+HWND ListBoxOf(HWND list) {
+    for (HWND c = GetWindow(list, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+        if (lstrcmpiA(ClassOf(c).c_str(), "ListBox") == 0) return c;
+    return nullptr;
+}
+
+std::string RowText(HWND box, WPARAM row) {
+    wchar_t text[512] = {};
+    const LRESULT n = SendMessageW(box, LB_GETTEXTLEN, row, 0);
+    if (n <= 0 || n >= 512) return {};
+    SendMessageW(box, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+    return Utf8(text);
+}
+
+int CmdTaskList(DWORD timeoutMs) {
+    HWND list = nullptr;
+    WaitFor(timeoutMs, [&] { return (list = TaskList()) != nullptr; });
+    Put("tasklist=%d", list != nullptr ? 1 : 0);
+    if (list == nullptr) return 1;
+    Sleep(700);  // placed, and its rows read at least once
+    Put("tasklist_title=%s", TextOf(list).c_str());
+    Put("tasklist_exe=%s", ExeOf(ProcessOf(list)).c_str());
+    PutRect("tasklist_rect", list);
+    POINT pt{};
+    GetCursorPos(&pt);
+    Put("cursor=%ld %ld", pt.x, pt.y);
+    Put("tasklist_foreground=%d", GetForegroundWindow() == list ? 1 : 0);
+    if (const HWND box = ListBoxOf(list)) {
+        const LRESULT n = SendMessageW(box, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) Put("row=%s", RowText(box, static_cast<WPARAM>(i)).c_str());
+        const LRESULT chosen = SendMessageW(box, LB_GETCURSEL, 0, 0);
+        Put("chosen=%s", chosen >= 0 ? RowText(box, static_cast<WPARAM>(chosen)).c_str() : "");
+    }
+    for (const char* button : {"Switch To", "End Task", "Cancel"})
+        Put("button=%s %d", button, ChildWithText(list, button) != nullptr ? 1 : 0);
+    return 0;
+}
+
+// Chooses the task list's row with that text, clicking it, then clicks the button
+// with that text, as the user does, until no window of the class named is left
+// (the button's effect; Wine can lose a click after a menu closed, see CmdMenu).
+int CmdTaskListButton(const char* button, const char* row, const char* goneClass) {
+    const std::wstring gone(goneClass, goneClass + std::strlen(goneClass));
+    bool chosen = row[0] == '\0', effect = false;
+    for (int attempt = 0; attempt < 3 && !effect; ++attempt) {
+        const HWND list = TaskList();
+        const HWND box = list != nullptr ? ListBoxOf(list) : nullptr;
+        const HWND pressed = list != nullptr ? ChildWithText(list, button) : nullptr;
+        if (box == nullptr || pressed == nullptr) break;
+        const LRESULT n = SendMessageW(box, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n && !chosen; ++i) {
+            if (RowText(box, static_cast<WPARAM>(i)) != row) continue;
+            // The row's place: the list's rows are all of one height.
+            const LRESULT height = SendMessageW(box, LB_GETITEMHEIGHT, 0, 0);
+            const LRESULT top = SendMessageW(box, LB_GETTOPINDEX, 0, 0);
+            POINT at{8, static_cast<LONG>((i - top) * height + height / 2)};
+            ClientToScreen(box, &at);
+            MouseAt(at.x, at.y);
+            Sleep(100);
+            Click(false);
+            chosen = WaitFor(1000, [&] { return SendMessageW(box, LB_GETCURSEL, 0, 0) == i; });
+            Sleep(600);  // past the double-click time: the button's click starts a new pair
+        }
+        if (!chosen) continue;
+        RECT b{};
+        GetWindowRect(pressed, &b);
+        MouseAt(b.left + (b.right - b.left) / 2, b.top + (b.bottom - b.top) / 2);
+        Sleep(100);
+        Click(false);
+        effect = WaitFor(1500, [&] { return TopLevels(gone.c_str()).empty(); });
+        if (!effect) Sleep(600);
+    }
+    Put("row_chosen=%d", chosen ? 1 : 0);
+    Put("effect=%d", effect ? 1 : 0);
+    return effect ? 0 : 1;
+}
+
+// Asks every top-level window of that class to close.
+int CmdCloseClass(const char* className) {
+    const std::wstring cls(className, className + std::strlen(className));
+    for (HWND h : TopLevels(cls.c_str())) PostMessageW(h, WM_CLOSE, 0, 0);
+    return 0;
+}
+
+// Waits until no visible top-level window of that class is left.
+int CmdGone(const char* className, DWORD timeoutMs) {
+    const std::wstring cls(className, className + std::strlen(className));
+    const bool gone = WaitFor(timeoutMs, [&] { return TopLevels(cls.c_str()).empty(); });
+    Put("gone=%d", gone ? 1 : 0);
+    return gone ? 0 : 1;
+}
+
 // Moves the eyes, as another program may, to see where they go from there.
 int CmdPlace(int x, int y) {
     const HWND eyes = Eyes();
@@ -767,9 +884,41 @@ int CmdPlace(int x, int y) {
     return 0;
 }
 
+// Started as taskman.exe, with nothing on its command line, as the shell starts
+// the system's task list program: a window of the task list class, until it is
+// asked to close.
+bool StartedAsTaskman() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring name(path);
+    return name.size() >= 11 && lstrcmpiW(name.c_str() + name.size() - 11, L"taskman.exe") == 0;
+}
+
+int RunAsTaskman() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_DESTROY) PostQuitMessage(0);
+        return DefWindowProcW(h, m, w, l);
+    };
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = L"MSTaskSwWClass";
+    RegisterClassW(&wc);
+    CreateWindowExW(0, wc.lpszClassName, L"The system's task list", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                    100, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    SetTimer(nullptr, 0, 60000, nullptr);  // never outlive the test
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER) break;
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 1 && StartedAsTaskman()) return RunAsTaskman();
     if (argc < 3) return 2;
     g_out = std::fopen(argv[1], "w");
     if (g_out == nullptr) return 2;
@@ -813,6 +962,14 @@ int main(int argc, char** argv) {
         rc = CmdPlace(arg(3, 0), arg(4, 0));
     else if (cmd == "file-info" && argc > 3)
         rc = CmdFileInfo(argv[3]);
+    else if (cmd == "tasklist")
+        rc = CmdTaskList(static_cast<DWORD>(arg(3, 10000)));
+    else if (cmd == "tasklist-button" && argc > 5)
+        rc = CmdTaskListButton(argv[3], argv[4], argv[5]);
+    else if (cmd == "close-class" && argc > 3)
+        rc = CmdCloseClass(argv[3]);
+    else if (cmd == "gone" && argc > 3)
+        rc = CmdGone(argv[3], static_cast<DWORD>(arg(4, 5000)));
     else if (cmd == "window-picture" && argc > 5)
         rc = CmdWindowPicture(argv[3], argv[4], argv[5]);
     Put("done=%d", rc);

@@ -6,9 +6,12 @@
 #
 # LINUX_BUILD_DIR holds the Linux build's helpers peepkin-ini-agree (its INI
 # engine) and peepkin-frame-ref (the eyes' drawing code); WINDOWS_BUILD_DIR holds
-# peepkin.exe, its installer and its zip (cmake/win32-packages.cmake). Everything runs in
-# a fresh WINEPREFIX in a temporary folder, and everything started is stopped on
-# the way out. Prints "N passed, M failed" last; exits non-zero on any failure.
+# peepkin.exe, its task list peepkin-tasklist.exe, its installer and its zip
+# (cmake/win32-packages.cmake). Everything runs in a fresh WINEPREFIX in a
+# temporary folder, and everything started is stopped on the way out. Prints
+# "N passed, M failed" last; exits non-zero on any failure. With
+# PEEPKIN_E2E_SCREENSHOTS set to a folder, a picture of the whole display with
+# the program's task list open is left there (xwd).
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,7 +30,7 @@ version=$(sed -n 's/^project(peepkin VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLis
 case $version in *.*.*) ;; *) version=$version.0 ;; esac
 setup=$win_build/peepkin-$version-setup.exe
 zip=$win_build/peepkin-$version-windows.zip
-for f in "$win_build/peepkin.exe" "$setup" "$zip" "$linux_build/tests/peepkin-ini-agree" "$linux_build/tests/peepkin-frame-ref" \
+for f in "$win_build/peepkin.exe" "$win_build/peepkin-tasklist.exe" "$setup" "$zip" "$linux_build/tests/peepkin-ini-agree" "$linux_build/tests/peepkin-frame-ref" \
     "$pictures" "$sim"; do
     [ -f "$f" ] || { echo "$0: missing $f" >&2; exit 2; }
 done
@@ -204,12 +207,13 @@ for size in 16 32 48 256; do
 done
 if [ -z "$problems" ]; then pass icon-and-version; else fail icon-and-version "$problems"; fi
 
-# The portable zip: one folder holding the program, which runs from there and
-# keeps its settings beside itself.
+# The portable zip: one folder holding the program and its task list; the
+# program runs from there and keeps its settings beside itself.
 problems=
 mkdir -p "$work/portable"
 unzip -q "$zip" -d "$work/portable" || problems+=" cannot unpack $zip"
-[ "$(cd "$work/portable" && find . -mindepth 1 | sort | tr '\n' ' ')" = "./peepkin-$version ./peepkin-$version/peepkin.exe " ] ||
+[ "$(cd "$work/portable" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')" = \
+    "./peepkin-$version ./peepkin-$version/peepkin-tasklist.exe ./peepkin-$version/peepkin.exe " ] ||
     problems+=" the zip holds $(cd "$work/portable" && find . -mindepth 1 | tr '\n' ' ')"
 copy_dir=$work/portable/peepkin-$version start_copy
 portable=$last_copy
@@ -248,6 +252,7 @@ installed_exe="C:\\users\\${users##*/}\\AppData\\Local\\Programs\\Peepkin\\peepk
 problems=
 timeout 60 wine "$setup" /S >"$work/setup.log" 2>&1 || problems+=" the installer ended with $?"
 cmp -s "$installed/peepkin.exe" "$win_build/peepkin.exe" || problems+=" no peepkin.exe in $installed"
+cmp -s "$installed/peepkin-tasklist.exe" "$win_build/peepkin-tasklist.exe" || problems+=" no task list in $installed"
 [ -f "$installed/uninstall.exe" ] || problems+=" no uninstaller"
 [ -f "$shortcut" ] || problems+=" no Start-menu entry"
 [ -z "$(run_value)" ] || problems+=" a Run value nobody chose: $(run_value)"
@@ -432,7 +437,8 @@ else
     pass look-saved
 fi
 
-# Show Task List: Wine has no taskman.exe, so the one message box says so.
+# Show Task List: Wine has no taskman.exe, and no task list of the program's own
+# stands beside this copy, so the one message box says so.
 probe tasklist-menu menu down return &
 menu_pid=$!
 probe boxpicture window-picture "#32770" peepkin "$(winpath "$work/out/message-box.ppm")"
@@ -445,6 +451,110 @@ problems=
 [ "$(value boxes boxes_after)" = 0 ] || problems+=" another box after the first"
 picture_matches message-box || problems+=" the picture differs from reference/message-box.png"
 if [ -z "$problems" ]; then pass task-list; else fail task-list "$problems"; fi
+
+# The program's own task list beside it, as the installer and the zip put it:
+# Show Task List starts it (a window of the system's task list class), the next
+# one places it next to the cursor and brings it to the front. It lists the
+# windows a taskbar shows: the probe's ordinary window, not the eyes, not itself.
+# show_task_list NAME: Show Task List from the menu until a task list is up
+# (Wine can lose the menu's keys right after another window had the mouse);
+# what the probe found of it in out/NAME.
+show_task_list() {
+    local i
+    for i in 1 2 3; do
+        probe "$1-menu" menu down return
+        probe "$1" tasklist 3000 && return 0
+    done
+    return 1
+}
+# placed_by_rule NAME: the list in out/NAME lies where the cursor there puts it
+# (300x200, centred below the cursor, on the 1024x768 desktop).
+placed_by_rule() {
+    local cx cy x y
+    read -r cx cy <<<"$(value "$1" cursor)"
+    [ -n "$cy" ] || return 1
+    x=$((cx - 150))
+    [ $x -lt 0 ] && x=2
+    [ $((x + 300)) -gt 1024 ] && x=$((1024 - 302))
+    if [ $((cy + 210)) -gt $((768 - 30)) ]; then y=$((cy - 230)); else y=$((cy + 10)); fi
+    want_rect="$x $y $((x + 300)) $((y + 200))"
+    [ "$(value "$1" tasklist_rect)" = "$want_rect" ]
+}
+cp "$win_build/peepkin-tasklist.exe" "$app/"
+probe control control-window &
+control_pid=$!
+wait_until 15 grep -qs '^caption_metrics=' "$work/out/control"
+problems=
+if ! show_task_list tl; then
+    problems+=" no task list window"
+else
+    [ "$(value tl tasklist_exe)" = "$(winpath "$app/peepkin-tasklist.exe")" ] ||
+        problems+=" the task list is $(value tl tasklist_exe)"
+    [ "$(value tl tasklist_title)" = "Task List" ] || problems+=" title '$(value tl tasklist_title)'"
+    for attempt in 1 2 3; do
+        show_task_list tl2 && placed_by_rule tl2 && break
+    done
+    placed_by_rule tl2 ||
+        problems+=" at $(value tl2 tasklist_rect) with the cursor at $(value tl2 cursor), not at $want_rect"
+    [ "$(value tl2 tasklist_foreground)" = 1 ] || problems+=" not in front"
+    rows=$(values tl2 row | tr '\n' '|')
+    case "|$rows" in *"|probe control|"*) ;; *) problems+=" rows '$rows' without the probe's window" ;; esac
+    case "|$rows" in *"|Peepkin for Win95!|"* | *"|Task List|"*) problems+=" rows '$rows' list the eyes or itself" ;; esac
+    [ -n "$(value tl2 chosen)" ] || problems+=" no row chosen"
+    [ "$(values tl2 button | tr '\n' '|')" = "Switch To 1|End Task 1|Cancel 1|" ] ||
+        problems+=" buttons $(values tl2 button | tr '\n' '|')"
+    probe tlpicture window-picture MSTaskSwWClass "" "$(winpath "$work/out/tasklist.ppm")"
+    picture_matches tasklist || problems+=" the picture differs from reference/tasklist.png"
+fi
+if [ -z "$problems" ]; then pass own-task-list; else fail own-task-list "$problems"; fi
+if [ -n "${PEEPKIN_E2E_SCREENSHOTS:-}" ]; then
+    cp "$work/out/tasklist.ppm" "$PEEPKIN_E2E_SCREENSHOTS/" 2>/dev/null
+    command -v xwd >/dev/null && xwd -root -silent >"$PEEPKIN_E2E_SCREENSHOTS/tasklist.xwd"
+fi
+
+# Switch To brings the chosen window to the front and ends the list.
+probe tl-switch tasklist-button "Switch To" "probe control" MSTaskSwWClass
+probe fg-switched foreground
+problems=
+[ "$(value tl-switch row_chosen)" = 1 ] || problems+=" the row could not be chosen"
+[ "$(value tl-switch effect)" = 1 ] || problems+=" the list stays"
+[ "$(value fg-switched foreground_title)" = "probe control" ] ||
+    problems+=" the foreground is '$(value fg-switched foreground_title)'"
+if [ -z "$problems" ]; then pass task-list-switch-to; else fail task-list-switch-to "$problems"; fi
+
+# End Task asks the chosen window to close; the list stays and drops its row.
+# Cancel then ends the list.
+problems=
+if ! show_task_list tl3; then
+    problems+=" no task list window"
+else
+    probe tl-end tasklist-button "End Task" "probe control" ProbeControl
+    [ "$(value tl-end effect)" = 1 ] || problems+=" the chosen window did not close"
+    probe tl4 tasklist 3000
+    [ "$(value tl4 tasklist)" = 1 ] || problems+=" the list went with it"
+    values tl4 row | grep -qx 'probe control' && problems+=" its row stays: $(values tl4 row | tr '\n' '|')"
+fi
+if [ -z "$problems" ]; then pass task-list-end-task; else fail task-list-end-task "$problems"; fi
+kill "$control_pid" 2>/dev/null
+wait "$control_pid" 2>/dev/null
+probe tl-cancel tasklist-button Cancel "" MSTaskSwWClass
+if [ "$(value tl-cancel effect)" = 1 ]; then pass task-list-cancel; else fail task-list-cancel "the list stays"; fi
+
+# Where the system has a task list program, that one is started, not the
+# program's own: a taskman.exe in Windows' folder (the probe, which then makes a
+# window of the task list class).
+taskman=$WINEPREFIX/drive_c/windows/taskman.exe
+cp "$work/probe.exe" "$taskman"
+if ! show_task_list tl-system; then
+    fail system-task-list "nothing started"
+elif [ "$(value tl-system tasklist_exe)" != 'C:\windows\taskman.exe' ]; then
+    fail system-task-list "the task list is $(value tl-system tasklist_exe)"
+else
+    pass system-task-list
+fi
+probe tl-system-close close-class MSTaskSwWClass
+probe tl-system-gone gone MSTaskSwWClass 5000
+rm -f "$taskman"
 
 # The About box comes from its template, opens under the eyes with its two texts,
 # and one click in it closes it (once: the eyes stay).
@@ -528,8 +638,14 @@ fi
 probe pixels pixels 500 400 40
 if out=$("$work/frame_ref" "$work/out/pixels"); then pass pixels; else fail pixels "$out"; fi
 echo "     $out" | head -1
+# Quit asks an open task list to close before the eyes end.
+show_task_list tl5
 probe quit3 menu up return
 wait_until 15 copy_ended "$third" || fail cleanup "the last copy did not quit"
+probe tl-quit gone MSTaskSwWClass 5000
+if [ "$(value tl5 tasklist)" != 1 ]; then fail quit-closes-task-list "no task list opened"
+elif [ "$(value tl-quit gone)" != 1 ]; then fail quit-closes-task-list "the list stays after Quit"
+else pass quit-closes-task-list; fi
 
 # set_prefix_dpi N: Wine stopped, and the prefix's DPI set to N (Wine reads
 # LogPixels from the registry); the next desktop started takes it.
@@ -626,6 +742,9 @@ else
     perched() { probe eyes6 eyes 3000 && [ "$(value eyes6 rect)" = "$px $py $((px + 70)) $((py + 34))" ]; }
     wait_until 10 perched || problems+=" the eyes are at $(value eyes6 rect), not at $px $py"
 fi
+# The eyes measure the frame the compositor says the user sees where it says
+# one; under Wine that is the window's rectangle, or none.
+echo "     (visible frame $(value control192 visible_frame), window $(value control192 control_rect))"
 if [ -z "$problems" ]; then pass dpi-192-perch; else fail dpi-192-perch "$problems"; fi
 probe close192 close-control
 wait "$control_pid" 2>/dev/null
