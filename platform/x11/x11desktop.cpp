@@ -24,6 +24,10 @@
 #include "platform/x11/userfiles.h"
 #include "platform/x11/xflush.h"
 
+// The toolkit's hidden window for the clipboard's transfers, which its header
+// declares for its own sources only.
+extern Window fl_message_window;
+
 namespace {
 
 CX11Desktop* s_desktop = nullptr;
@@ -45,11 +49,19 @@ constexpr uint64_t kRequestLogPeriodMs = 1000;
 // Every event, before the toolkit sees it: the toolkit keeps some of the other
 // clients' notices to itself (a window destroyed, for one). A notice of what
 // another client did to our own windows may be kept from the toolkit (the
-// handler's 1).
+// handler's 1). The notices of other windows, which the mirror and the
+// desktop asked for, are handled here and kept from the toolkit too: it has no
+// use for them, and it takes each destroyed window it does not know for its
+// input method's server gone and opens the input method again, which reads the
+// Compose file, on every one.
 int SeeEveryEvent(void* event, void* mirror) {
     const XEvent& ev = *static_cast<const XEvent*>(event);
     static_cast<CWindowMirror*>(mirror)->OnXEvent(ev);
-    return s_desktop != nullptr && s_desktop->OnOwnWindowNotice(ev) ? 1 : 0;
+    if (s_desktop == nullptr) return 0;
+    if (s_desktop->OnOwnWindowNotice(ev)) return 1;
+    if (!s_desktop->IsOtherWindowsNotice(ev)) return 0;
+    s_desktop->OnXEvent(ev);
+    return 1;
 }
 
 int HandleUnclaimedEvent(int) {
@@ -92,6 +104,7 @@ CX11Desktop::CX11Desktop(Display* dpy)
     // A font with Japanese glyphs for every text we draw: menus, boxes.
     Fl::set_font(FL_HELVETICA, "VL PGothic");
     fl_close = "OK";
+    m_netWorkarea = XInternAtom(m_dpy, "_NET_WORKAREA", False);  // interned at the start: no round trip
     Fl::add_system_handler(SeeEveryEvent, &m_mirror);
     Fl::add_handler(HandleUnclaimedEvent);
     XWindowAttributes attrs;
@@ -313,6 +326,29 @@ void CX11Desktop::WatchStacking() {
                             !m_props.HasAtom(m_root, m_atoms.netSupported, m_atoms.netWmStateAbove);
     XSelectInput(m_dpy, m_root, m_rootEvents | (m_bKeepAboveOurselves ? SubstructureNotifyMask : 0));
     if (m_bKeepAboveOurselves) RaiseTopMost();
+}
+
+// A notice of what happened to a window that is neither ours nor the root, or
+// of a property of the root the toolkit does not read (it reads the work area
+// only). The toolkit's helper window for the clipboard is its own.
+bool CX11Desktop::IsOtherWindowsNotice(const XEvent& ev) const {
+    Window subject = None;
+    switch (ev.type) {
+        case CreateNotify: subject = ev.xcreatewindow.window; break;
+        case DestroyNotify: subject = ev.xdestroywindow.window; break;
+        case UnmapNotify: subject = ev.xunmap.window; break;
+        case MapNotify: subject = ev.xmap.window; break;
+        case ReparentNotify: subject = ev.xreparent.window; break;
+        case ConfigureNotify: subject = ev.xconfigure.window; break;
+        case GravityNotify: subject = ev.xgravity.window; break;
+        case CirculateNotify: subject = ev.xcirculate.window; break;
+        case PropertyNotify:
+            if (ev.xproperty.window == m_root) return ev.xproperty.atom != m_netWorkarea;
+            subject = ev.xproperty.window;
+            break;
+        default: return false;
+    }
+    return subject != None && subject != m_root && subject != fl_message_window && !IsOurs(subject);
 }
 
 bool CX11Desktop::IsOurs(Window xid) const {

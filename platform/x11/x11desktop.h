@@ -123,6 +123,8 @@ public:
     // Another client destroyed or unmapped one of our windows, or took the
     // single-copy lock; true when the toolkit must not see the notice.
     bool OnOwnWindowNotice(const XEvent& ev);
+    // A notice of another client's window, handled here and kept from the toolkit.
+    bool IsOtherWindowsNotice(const XEvent& ev) const;
     // The user's session ends: the program's windows hear of it, then the process ends.
     [[noreturn]] void EndSession();
     // For the end of a session through a session manager: the query alone.
@@ -174,6 +176,7 @@ private:
 
     Display* m_dpy;
     Window m_root;
+    Atom m_netWorkarea = None;  // the one property of the root the toolkit reads
     // Everything on the X side is in the screen's pixels, everything the framework
     // sees in the program's; the two meet only through this.
     CDisplayScale m_scale;
