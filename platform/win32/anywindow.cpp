@@ -164,12 +164,27 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
     return TRUE;
 }
 
+// The monitors are asked again only after the system said they may have
+// changed (ForgetMonitors): asking costs a walk of every monitor, and the
+// program wants them every tick.
+std::vector<CRect>& KnownMonitors() {
+    static std::vector<CRect> monitors;
+    return monitors;
+}
+bool s_bMonitorsKnown = false;  // the program runs on one thread
+
 }  // namespace
 
+void ForgetMonitors() { s_bMonitorsKnown = false; }
+
 std::vector<CRect> CWin32Desktop::Monitors() {
-    std::vector<CRect> monitors;
-    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
-    return monitors;
+    if (!s_bMonitorsKnown) {
+        std::vector<CRect> monitors;
+        EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+        KnownMonitors() = std::move(monitors);
+        s_bMonitorsKnown = true;
+    }
+    return KnownMonitors();
 }
 
 CPoint CWin32Desktop::CursorPos() {

@@ -33,6 +33,10 @@ std::unordered_map<HWND, WNDPROC>& DialogProcs() {
 }
 
 LRESULT CALLBACK OwnWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Sent to every top-level window when a monitor comes, goes, moves or
+    // changes its resolution or scale, or the work area changes.
+    if (message == WM_DISPLAYCHANGE || message == WM_SETTINGCHANGE || message == kDpiChanged)
+        ForgetMonitors();
     CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
     if (wnd == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
     // The scale stays that of the start (units.cpp): neither the dialog manager

@@ -8,6 +8,9 @@
 #include "platform/framework/messagesystem.h"
 #include "platform/win32/units.h"
 
+// The system said the monitors may have changed: the next Monitors() asks again.
+void ForgetMonitors();
+
 class CWin32Desktop : public CDesktop, public CMessageSystem {
 public:
     CMessageSystem& Messages() override { return *this; }
