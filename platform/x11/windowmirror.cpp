@@ -116,10 +116,13 @@ void CWindowMirror::OnXEvent(const XEvent& ev) {
             if (part != 0) MarkStale(ev.xproperty.window, part);
             return;
         }
-        case ConfigureNotify: MarkStale(ev.xconfigure.window, kGeometry); return;
+        case ConfigureNotify: OnConfigure(ev.xconfigure); return;
         case MapNotify: MarkStale(ev.xmap.window, kMap); return;
         case UnmapNotify: MarkStale(ev.xunmap.window, kMap); return;
-        case ReparentNotify: MarkStale(ev.xreparent.window, kAncestors | kGeometry | kMap); return;
+        case ReparentNotify:
+            m_configured.erase(ev.xreparent.window);
+            MarkStale(ev.xreparent.window, kAncestors | kGeometry | kMap);
+            return;
         case DestroyNotify: {
             // The active window or the list may have been read after the window
             // went and a new one took its id: the notice is older than what was
@@ -133,6 +136,27 @@ void CWindowMirror::OnXEvent(const XEvent& ev) {
         }
         default: return;
     }
+}
+
+// A window raised or lowered hears of it as of a move, and so do the root and
+// the frame (one notice each): only a notice that changes the place or the
+// size marks the geometry stale. The window manager's own notice to a client
+// it moved (synthetic, in root coordinates, after the move) gives the client's
+// place without asking.
+void CWindowMirror::OnConfigure(const XConfigureEvent& e) {
+    if (e.send_event) {
+        auto it = m_windows.find(e.window);
+        if (it == m_windows.end() || it->second.bGone || !it->second.bSelected || e.event != e.window) return;
+        const int x = e.x + e.border_width, y = e.y + e.border_width;
+        it->second.rcClient = {x, y, x + e.width, y + e.height};
+        it->second.stale &= ~kGeometry;
+        return;
+    }
+    const CRect place{e.x, e.y, e.x + e.width + 2 * e.border_width, e.y + e.height + 2 * e.border_width};
+    auto [it, added] = m_configured.try_emplace(e.window, place);
+    if (!added && it->second == place) return;
+    it->second = place;
+    MarkStale(e.window, kGeometry);
 }
 
 void CWindowMirror::MarkStale(Window subject, uint32_t parts) {
@@ -160,6 +184,7 @@ void CWindowMirror::Forget(Window w) {
     }
     MarkStale(w, kAncestors);
     m_framed.erase(w);
+    m_configured.erase(w);
 }
 
 void CWindowMirror::MarkGone(Window w, CMirroredWindow& m) {

@@ -73,6 +73,7 @@ private:
     void RefreshClientList(uint32_t part);
     Window TopmostOf(const std::vector<Window>& candidates);
     std::vector<Window> ListedWhere(bool (*test)(const CMirroredWindow&));
+    void OnConfigure(const XConfigureEvent& e);
     void MarkStale(Window subject, uint32_t parts);
     void Forget(Window w);
     void MarkGone(Window w, CMirroredWindow& m);
@@ -90,6 +91,9 @@ private:
     std::unordered_map<Window, CMirroredWindow> m_windows;
     // Each client's frames (its ancestors below the root) tell of its moves and maps.
     std::unordered_map<Window, std::unordered_set<Window>> m_framed;
+    // Each window's place in its parent and size as its last ConfigureNotify
+    // told: a notice that repeats them tells of a restacking only.
+    std::unordered_map<Window, CRect> m_configured;
     std::vector<Window> m_clients;  // _NET_CLIENT_LIST as last read
     bool m_bListStale = true;
     bool m_bHasList = false;
