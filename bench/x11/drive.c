@@ -17,6 +17,13 @@
  *       (titles, classes, some tool windows, some owned by another), waits
  *       until the window manager lists them all, prints "ready" and keeps them
  *       until it is killed
+ *   drive churn
+ *       creates a mapped managed window every 50 ms and destroys the oldest
+ *       once 10 are up (20 windows created and 20 destroyed a second), until it
+ *       is killed
+ *   drive shake WINDOW
+ *       moves the window (an id) 20 pixels back and forth and raises it every
+ *       50 ms, until it is killed
  * Exits 0 when done, 1 on a timeout or failure, 2 on bad arguments. */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xatom.h>
@@ -330,7 +337,8 @@ static _Noreturn void Windows(Display* dpy, int count) {
         SleepUntil(NowNs() + 200 * 1000000);
         for (int i = 0; i < count; ++i) {
             XWindowAttributes a;
-            if (XGetWindowAttributes(dpy, windows[i], &a) && a.map_state == IsUnmapped) XMapWindow(dpy, windows[i]);
+            if (XGetWindowAttributes(dpy, windows[i], &a) && a.map_state == IsUnmapped)
+                XMapWindow(dpy, windows[i]);
         }
         XFlush(dpy);
     }
@@ -453,6 +461,48 @@ static int Launch(const char* title, const char* file, const char* result, int t
     return 1;
 }
 
+static _Noreturn void Churn(Display* dpy) {
+    enum { kLive = 10 };
+    const Window root = DefaultRootWindow(dpy);
+    Window live[kLive] = {0};
+    const int64_t period = 50 * 1000 * 1000;
+    int64_t next = NowNs();
+    for (long i = 0;; ++i) {
+        Window* slot = &live[i % kLive];
+        if (*slot != None) XDestroyWindow(dpy, *slot);
+        /* Above the busy windows, away from the eyes and the cursor's circle. */
+        *slot = XCreateSimpleWindow(dpy, root, 20 + (int)(i % 13) * 40, 20 + (int)(i % 7) * 15, 120, 60, 0, 0,
+                                    0xA0A0A0);
+        char title[64];
+        snprintf(title, sizeof title, "churn window %ld", i);
+        XStoreName(dpy, *slot, title);
+        XMapWindow(dpy, *slot);
+        XFlush(dpy);
+        next += period;
+        SleepUntil(next);
+        while (XPending(dpy) > 0) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+        }
+    }
+}
+
+static _Noreturn void Shake(Display* dpy, Window w) {
+    /* About where the window is: the window manager places it from there. */
+    int x = 0, y = 0;
+    Window child;
+    if (!XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child)) exit(1);
+    const int64_t period = 50 * 1000 * 1000;
+    int64_t next = NowNs();
+    for (long i = 0;; ++i) {
+        XMoveWindow(dpy, w, x + (i % 2 ? 20 : 0), y + (i % 2 ? 10 : 0));
+        XRaiseWindow(dpy, w);
+        XFlush(dpy);
+        next += period;
+        SleepUntil(next);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc >= 8 && strcmp(argv[1], "launch") == 0 && strcmp(argv[6], "--") == 0)
         return Launch(argv[2], argv[3], argv[4], atoi(argv[5]), argv + 7);
@@ -466,8 +516,11 @@ int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "wait") == 0) return Wait(dpy, argv[2], atoi(argv[3]));
     if (argc == 5 && strcmp(argv[1], "capture") == 0) return Capture(dpy, argv[2], argv[3], atoi(argv[4]));
     if (argc == 3 && strcmp(argv[1], "windows") == 0 && atoi(argv[2]) >= 0) Windows(dpy, atoi(argv[2]));
+    if (argc == 2 && strcmp(argv[1], "churn") == 0) Churn(dpy);
+    if (argc == 3 && strcmp(argv[1], "shake") == 0) Shake(dpy, (Window)strtoul(argv[2], NULL, 0));
     fprintf(stderr,
             "usage: drive move CX CY R | wait TITLE TIMEOUT_MS | capture TITLE FILE TIMEOUT_MS |\n"
-            "       launch TITLE FILE RESULT TIMEOUT_MS -- COMMAND [ARG...] | windows N\n");
+            "       launch TITLE FILE RESULT TIMEOUT_MS -- COMMAND [ARG...] | windows N | churn | shake "
+            "WINDOW\n");
     return 2;
 }

@@ -2,13 +2,15 @@
 # Benchmark of the Linux program beside the floor of any 20 Hz pointer poller
 # (floor.c) and, for memory, xeyes, on busy desktops: for each number of other
 # windows, the time from start to the first frame, CPU time per minute and X
-# requests a tick with the cursor still and with it moving every 20 ms, for the
-# eyes in both modes (perching on the active window, the default, and staying
-# put), and peak resident memory. Runs on its own Xvfb and openbox. Not a test:
-# it prints a table and exits 1 when peepkin misses a target.
+# requests a tick in four phases (the cursor still; moving every 20 ms; windows
+# of another client created and destroyed, 20 a second; the active window moved
+# and raised every 50 ms), for the eyes in both modes (perching on the active
+# window, the default, and staying put), and peak resident memory. Runs on its
+# own Xvfb and openbox. Not a test: it prints a table and exits 1 when peepkin
+# misses a target.
 # usage: bench/x11/run.sh [-t SECONDS] [-r ROUNDS] [-n STARTS] [-w "SIZES"] BUILD_DIR
 #   -t  length of one slice of a phase, default 60 (CPU is scaled to a minute)
-#   -r  slices a phase, the still and the moving ones taken in turn, default 3
+#   -r  slices a phase, the phases (still, moving, churn, shaken) taken in turn, default 3
 #   -n  starts whose median gives the time to the first frame, default 5
 #   -w  the desktops' numbers of other windows, one of them active, default "4 50 200"
 set -u
@@ -192,10 +194,10 @@ for SIZE in $SIZES; do
   first_frames off "$TITLE" "$WORK/peepkin-off"
 
   # The programs run side by side, each measured in the same minutes of the
-  # machine as the others; the still and the moving slices take turns, so that
-  # a busy stretch of the machine falls on both. The floor and xeyes sit off the
+  # machine as the others; the slices of the phases take turns, so that
+  # a busy stretch of the machine falls on all. The floor and xeyes sit off the
   # cursor's circle round the eyes.
-  echo "   still and moving, $ROUNDS slices of $PHASE s each"
+  echo "   still, moving, churn and shaken, $ROUNDS slices of $PHASE s each"
   xdotool mousemove $CX $CY
   run_for_phases floor "$WORK/floor" 100 100
   "$DRIVE" wait peepkin-floor 10000 || { echo "run.sh: the floor showed no window" >&2; exit 2; }
@@ -217,6 +219,25 @@ for SIZE in $SIZES; do
     measure moving
     kill "$MOVER"
     wait "$MOVER" 2>/dev/null
+    sleep 1
+    # Windows of another client created and destroyed, 20 a second.
+    "$DRIVE" churn &
+    MOVER=$!
+    started+=("$MOVER")
+    sleep 1
+    measure churn
+    kill "$MOVER"
+    wait "$MOVER" 2>/dev/null
+    sleep 1
+    # The active window moved and raised every 50 ms.
+    "$DRIVE" shake "$ACTIVE" &
+    MOVER=$!
+    started+=("$MOVER")
+    sleep 1
+    measure shaken
+    kill "$MOVER"
+    wait "$MOVER" 2>/dev/null
+    make_active
     sleep 1
   done
   for name in "${!PID[@]}"; do
@@ -240,32 +261,36 @@ echo "command: bench/x11/run.sh -t $PHASE -r $ROUNDS -n $STARTS -w \"$SIZES\" BU
 echo "machine: $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) CPUs, Linux $(uname -r)"
 echo "         Xvfb $(dpkg-query -W -f='${Version}' xvfb), openbox $(dpkg-query -W -f='${Version}' openbox), FLTK $(fltk-config --version), $(cc --version | head -1)"
 echo "         peepkin built $(awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$BUILD/CMakeCache.txt" 2>/dev/null)"
-echo "each phase $ROUNDS slices of $PHASE s, still and moving in turn, CPU scaled to a minute;"
+echo "each phase $ROUNDS slices of $PHASE s, the phases in turn, CPU scaled to a minute;"
 echo "the first frame is the median of $STARTS starts; on: the default mode (perching on the active"
 echo "window), off: GOACTIVE=0"
 echo
-printf '| %-7s | %-7s | %11s | %-26s | %-26s | %-9s | %-9s | %8s |\n' windows program "first frame" \
-  "CPU/min still, ms (x floor)" "CPU/min moving, ms (x floor)" "req/tick still" "req/tick moving" "peak RSS"
-printf '|---|---|---|---|---|---|---|---|\n'
+PHASES="still moving churn shaken"
+echo "phases: still, moving (the cursor every 20 ms), churn (windows created and destroyed,"
+echo "20 a second), shaken (the active window moved and raised every 50 ms)"
+echo
+printf '| %-7s | %-7s | %11s |' windows program "first frame"
+for ph in $PHASES; do printf ' %s CPU/min, ms (x floor) | %s req/tick |' "$ph" "$ph"; done
+printf ' %8s |\n' "peak RSS"
+printf '|---|---|---|'
+for ph in $PHASES; do printf -- '---|---|'; done
+printf -- '---|\n'
 for SIZE in $SIZES; do
   for name in $PROGRAMS xeyes; do
     first=${FIRST[$SIZE,$name]:-}
-    cells=()
-    for ph in still moving; do
+    printf '| %-7s | %-7s | %8s ms |' "$SIZE" "$name" "${first:--}"
+    for ph in $PHASES; do
       if [ "$name" = xeyes ]; then
-        cells+=("$(cpu_min "${NS[$SIZE,$ph,$name]}")")
+        printf ' %s | - |' "$(cpu_min "${NS[$SIZE,$ph,$name]}")"
       else
-        cells+=("$(cpu_min "${NS[$SIZE,$ph,$name]}") ($(ratio "${NS[$SIZE,$ph,$name]}" "${NS[$SIZE,$ph,floor]}"))")
+        printf ' %s (%s) | %s |' "$(cpu_min "${NS[$SIZE,$ph,$name]}")" \
+          "$(ratio "${NS[$SIZE,$ph,$name]}" "${NS[$SIZE,$ph,floor]}")" \
+          "$(per_tick "${REQ[$SIZE,$ph,$name]}" "${MS[$SIZE,$ph,$name]}")"
       fi
     done
-    reqs=()
-    for ph in still moving; do
-      if [ "$name" = xeyes ]; then reqs+=("-"); else reqs+=("$(per_tick "${REQ[$SIZE,$ph,$name]}" "${MS[$SIZE,$ph,$name]}")"); fi
-    done
-    printf '| %-7s | %-7s | %8s ms | %-26s | %-26s | %-9s | %-9s | %5s kB |\n' "$SIZE" "$name" "${first:--}" \
-      "${cells[0]}" "${cells[1]}" "${reqs[0]}" "${reqs[1]}" "${PEAK[$SIZE,$name]}"
+    printf ' %5s kB |\n' "${PEAK[$SIZE,$name]}"
   done
-  echo "X server CPU/min with all running, $SIZE windows: $(cpu_min "${X_NS[$SIZE,still]}") ms still, $(cpu_min "${X_NS[$SIZE,moving]}") ms moving"
+  echo "X server CPU/min with all running, $SIZE windows:$(for ph in $PHASES; do printf ' %s ms %s,' "$(cpu_min "${X_NS[$SIZE,$ph]}")" "$ph"; done)"
 done
 echo "xeyes does not follow XTest motion under Xvfb: its CPU is no reference, its memory is."
 echo
@@ -279,8 +304,8 @@ target() {  # target WHAT VALUE REFERENCE LIMIT REFERENCE_NAME
 }
 for SIZE in $SIZES; do
   for name in on off; do
-    for ph in still moving; do
-      target "CPU, $name, $SIZE windows, cursor $ph" "${NS[$SIZE,$ph,$name]}" "${NS[$SIZE,$ph,floor]}" 1.3 "the floor"
+    for ph in still moving churn shaken; do
+      target "CPU, $name, $SIZE windows, $ph" "${NS[$SIZE,$ph,$name]}" "${NS[$SIZE,$ph,floor]}" 1.3 "the floor"
     done
     # Nothing on the desktop changes in the still phase: the eyes' requests a
     # tick are the floor's pointer query, and the pictures of their own blinks.
