@@ -66,6 +66,8 @@ public:
     Window ListedDock();
     Window ListedDesktop();
     bool HasClientList();
+    // Whether the window is one the mirror follows, a client or a frame around one.
+    bool Follows(Window w) const { return m_windows.count(w) != 0 || m_framed.count(w) != 0; }
 
 private:
     void CatchUp();

@@ -56,10 +56,12 @@ constexpr uint64_t kRequestLogPeriodMs = 1000;
 // Compose file, on every one.
 int SeeEveryEvent(void* event, void* mirror) {
     const XEvent& ev = *static_cast<const XEvent*>(event);
+    // Asked before the mirror hears of it: a destroyed window it forgets at once.
+    const bool other = s_desktop != nullptr && s_desktop->IsOtherWindowsNotice(ev);
     static_cast<CWindowMirror*>(mirror)->OnXEvent(ev);
     if (s_desktop == nullptr) return 0;
     if (s_desktop->OnOwnWindowNotice(ev)) return 1;
-    if (!s_desktop->IsOtherWindowsNotice(ev)) return 0;
+    if (!other) return 0;
     s_desktop->OnXEvent(ev);
     return 1;
 }
@@ -335,7 +337,12 @@ bool CX11Desktop::IsOtherWindowsNotice(const XEvent& ev) const {
     Window subject = None;
     switch (ev.type) {
         case CreateNotify: subject = ev.xcreatewindow.window; break;
-        case DestroyNotify: subject = ev.xdestroywindow.window; break;
+        // A destroyed window the mirror does not follow may be the input method's
+        // server, whose end the toolkit must hear of to open it again.
+        case DestroyNotify:
+            subject = ev.xdestroywindow.window;
+            if (!m_mirror.Follows(subject)) return false;
+            break;
         case UnmapNotify: subject = ev.xunmap.window; break;
         case MapNotify: subject = ev.xmap.window; break;
         case ReparentNotify: subject = ev.xreparent.window; break;
