@@ -27,6 +27,16 @@ public:
     // timer again starts its period over.
     virtual void SetTimer(HWND hwnd, UINT id, UINT periodMs) = 0;
     virtual void KillTimer(HWND hwnd, UINT id) = 0;
+    // Quiet ticks: the window's next `ticks` ticks of the timer would change
+    // nothing while the pointer stays where it is and nothing else happens, so the
+    // system may leave them out. The timer keeps its times: it comes back at the
+    // latest on the tick after them, and sooner, on the first of its times after
+    // the pointer moves or any message, input or change of the desktop arrives.
+    // Setting or killing the timer ends the rest. By default every tick comes.
+    virtual void RestTimer(HWND, UINT, UINT) {}
+    // The ticks of the timer left out just before the WM_TIMER now being handled;
+    // 0 outside its handler and wherever every tick comes.
+    virtual UINT TicksLeftOut(HWND, UINT) const { return 0; }
 
     // Creates the window for wnd, attaches the handle (CWnd::Attach) and, before
     // returning, delivers WM_MOVE and then WM_CREATE (WM_INITDIALOG for a dialog);

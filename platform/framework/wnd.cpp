@@ -119,6 +119,8 @@ void CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CWnd::SetTimer(UINT id, UINT periodMs) { Messages().SetTimer(m_hWnd, id, periodMs); }
 void CWnd::KillTimer(UINT id) { Messages().KillTimer(m_hWnd, id); }
+void CWnd::RestTimer(UINT id, UINT ticks) { Messages().RestTimer(m_hWnd, id, ticks); }
+UINT CWnd::TicksLeftOut(UINT id) const { return Messages().TicksLeftOut(m_hWnd, id); }
 void CWnd::SetWindowText(const std::string& text) { Desktop().SetWindowText(m_hWnd, text); }
 std::string CWnd::GetWindowText() const { return Desktop().WindowText(m_hWnd); }
 CRect CWnd::GetWindowRect() const { return Desktop().WindowRect(m_hWnd); }

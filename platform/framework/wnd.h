@@ -162,6 +162,8 @@ public:
     // Timers, window text, position and state.
     void SetTimer(UINT id, UINT periodMs);
     void KillTimer(UINT id);
+    void RestTimer(UINT id, UINT ticks);  // see CMessageSystem::RestTimer
+    UINT TicksLeftOut(UINT id) const;
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;
     CRect GetWindowRect() const;
