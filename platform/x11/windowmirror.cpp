@@ -142,12 +142,18 @@ void CWindowMirror::OnXEvent(const XEvent& ev) {
 // the frame (one notice each): only a notice that changes the place or the
 // size marks the geometry stale. The window manager's own notice to a client
 // it moved (synthetic, in root coordinates, after the move) gives the client's
-// place without asking.
+// place without asking. Its corner is the one of the border the client asked
+// for, which managers take away; one that keeps a border in the notice gives
+// the corner inside it (icewm) or outside it (openbox): asked, not guessed.
 void CWindowMirror::OnConfigure(const XConfigureEvent& e) {
     if (e.send_event) {
         auto it = m_windows.find(e.window);
         if (it == m_windows.end() || it->second.bGone || !it->second.bSelected || e.event != e.window) return;
-        const int x = e.x + e.border_width, y = e.y + e.border_width;
+        if (e.border_width != 0) {
+            it->second.stale |= kGeometry;
+            return;
+        }
+        const int x = e.x, y = e.y;
         it->second.rcClient = {x, y, x + e.width, y + e.height};
         it->second.stale &= ~kGeometry;
         return;
