@@ -339,6 +339,16 @@ void CX11Desktop::WatchStacking() {
                 XChangeProperty(m_dpy, fl_xid(w->fl.get()), m_atoms.netWmWindowType, XA_ATOM, 32,
                                 PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
     }
+    // A manager that keeps its docks above the windows that ask to be above the
+    // others may have layers (the older hints) with one above the docks.
+    if (m_winLayer == None) {
+        char* names[] = {const_cast<char*>("_WIN_PROTOCOLS"), const_cast<char*>("_WIN_LAYER")};
+        Atom atoms[2];
+        XInternAtoms(m_dpy, names, 2, False, atoms);
+        m_winProtocols = atoms[0];
+        m_winLayer = atoms[1];
+    }
+    m_bWinLayers = manager != None && m_props.HasAtom(m_root, m_winProtocols, m_winLayer);
     const bool children = m_bKeepAboveOurselves || m_bPopupAsSplash;
     XSelectInput(m_dpy, m_root, m_rootEvents | (children ? SubstructureNotifyMask : 0));
     if (m_bKeepAboveOurselves) RaiseTopMost();

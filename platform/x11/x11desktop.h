@@ -200,8 +200,10 @@ private:
     bool m_bPressActivation = false;
     uint32_t m_pressActivatedTick = 0;
 
-    long m_rootEvents = 0;               // what we listen to on the root window
-    bool m_bPopupAsSplash = false;       // the manager moves only a splash window wherever its program asks
+    long m_rootEvents = 0;          // what we listen to on the root window
+    bool m_bPopupAsSplash = false;  // the manager moves only a splash window wherever its program asks
+    Atom m_winProtocols = None, m_winLayer = None;
+    bool m_bWinLayers = false;           // the manager takes a window's layer (_WIN_LAYER)
     std::vector<CRect> m_monitors;       // in units, as last asked; asked again when the root changes size
     bool m_bKeepAboveOurselves = false;  // no window manager keeps the topmost windows above
     Window m_taskbar = None;             // the dock whose start end is the Start button
