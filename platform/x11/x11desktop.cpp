@@ -56,6 +56,7 @@ constexpr uint64_t kRequestLogPeriodMs = 1000;
 // Compose file, on every one.
 int SeeEveryEvent(void* event, void* mirror) {
     const XEvent& ev = *static_cast<const XEvent*>(event);
+    if (s_desktop != nullptr && s_desktop->IsUnwantedRootChildNotice(ev)) return 1;
     // Asked before the mirror hears of it: a destroyed window it forgets at once.
     const bool other = s_desktop != nullptr && s_desktop->IsOtherWindowsNotice(ev);
     static_cast<CWindowMirror*>(mirror)->OnXEvent(ev);
@@ -352,6 +353,27 @@ void CX11Desktop::WatchStacking() {
     const bool children = m_bKeepAboveOurselves || m_bPopupAsSplash;
     XSelectInput(m_dpy, m_root, m_rootEvents | (children ? SubstructureNotifyMask : 0));
     if (m_bKeepAboveOurselves) RaiseTopMost();
+}
+
+// The root's notices of its children, while they are listened to only for the
+// close requests that come the same way: dropped at once, so that a busy
+// desktop costs no more than before (the mirror hears of the windows it follows
+// from each of them).
+bool CX11Desktop::IsUnwantedRootChildNotice(const XEvent& ev) const {
+    if (!m_bPopupAsSplash || m_bKeepAboveOurselves) return false;
+    Window event = None, subject = None;
+    switch (ev.type) {
+        case CreateNotify: event = ev.xcreatewindow.parent, subject = ev.xcreatewindow.window; break;
+        case DestroyNotify: event = ev.xdestroywindow.event, subject = ev.xdestroywindow.window; break;
+        case UnmapNotify: event = ev.xunmap.event, subject = ev.xunmap.window; break;
+        case MapNotify: event = ev.xmap.event, subject = ev.xmap.window; break;
+        case ReparentNotify: event = ev.xreparent.event, subject = ev.xreparent.window; break;
+        case ConfigureNotify: event = ev.xconfigure.event, subject = ev.xconfigure.window; break;
+        case GravityNotify: event = ev.xgravity.event, subject = ev.xgravity.window; break;
+        case CirculateNotify: event = ev.xcirculate.event, subject = ev.xcirculate.window; break;
+        default: return false;
+    }
+    return event == m_root && subject != m_root;
 }
 
 // A notice of what happened to a window that is neither ours nor the root, or

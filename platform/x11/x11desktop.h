@@ -125,6 +125,7 @@ public:
     bool OnOwnWindowNotice(const XEvent& ev);
     // A notice of another client's window, handled here and kept from the toolkit.
     bool IsOtherWindowsNotice(const XEvent& ev) const;
+    bool IsUnwantedRootChildNotice(const XEvent& ev) const;
     // The user's session ends: the program's windows hear of it, then the process ends.
     [[noreturn]] void EndSession();
     // For the end of a session through a session manager: the query alone.
