@@ -1,8 +1,7 @@
 // Blink and drawing: the frames of the blink, the pupils, and the look-around.
-#include "eyes/drawing.h"
-
 #include <cstdint>
 
+#include "eyes/drawing.h"
 #include "eyes/eyesconst.h"
 #include "eyes/pupil.h"
 #include "platform/framework/wnd.h"
