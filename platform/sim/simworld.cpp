@@ -600,6 +600,7 @@ void World::EndProcess(Process& p) {
 void World::RunProcess(Process& p) {
     if (p.exited) return;
     m_running = p.pid;
+    ++p.turns;
     // The program's context is current while it has the turn.
     CProcessContext* const driverContext = AfxGetContext();
     AfxSetContext(p.context.get());

@@ -85,6 +85,7 @@ struct Process {
     std::unique_ptr<Fiber> fiber;             // the program runs on it; gone once it has ended
     std::deque<std::function<void()>> calls;  // run inside the program's fiber
     bool wake = false;                        // something a nested loop waits for has happened
+    uint64_t turns = 0;                       // times it was given the turn: its wake-ups
     bool exited = false;
     int exitStatus = -1;
     bool terminate = false;
