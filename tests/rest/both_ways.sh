@@ -32,6 +32,8 @@ drop_empty_ticks() {
 for side in every rest; do
   while IFS= read -r -d '' f; do drop_empty_ticks "$f"; done \
     < <(find "$work/$side" \( -name trace -o -path '*/unit/traces/*' \) -type f -print0)
+  # A sanitized build's runtime names its process in its notes.
+  find "$work/$side" \( -name stderr -o -name stdout \) -type f -exec sed -i -E 's/^==[0-9]+==/==PID==/' {} +
 done
 
 if ! diff -r "$work/every" "$work/rest" >"$work/diff"; then
