@@ -239,6 +239,9 @@ void CEyesDlg::OnTimer(UINT) {
 void CEyesDlg::RestIfSettled(const CEyesPlacement::CValues& placedBefore) {
     if (m_placement.Dragging() || !(m_placement.Values() == placedBefore)) return;
     const CTrackState s = m_tracking.State();
+    // A pointer that moved on this tick is likely to move on the next: resting
+    // would only have the system wake the eyes early again, every tick.
+    if (s.blink.m_bMoved) return;
     // The window moved (or was seated) after the cursor was read: the next tick
     // sees a movement.
     if (s.m_ptLastScreen != m_tracking.ScreenRead()) return;

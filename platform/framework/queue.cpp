@@ -33,7 +33,10 @@ void CMessageQueue::SetEveryTick(bool on) {
 
 bool CMessageQueue::GetMessage(CMsg& msg) {
     m_desktop.CheckEvents();
-    while (!Take(msg, false)) m_desktop.WaitForEvents(MsUntilNextTimer());
+    while (!Take(msg, false)) {
+        UpdatePointerWatch();
+        m_desktop.WaitForEvents(MsUntilNextTimer());
+    }
     return msg.message != WM_QUIT;
 }
 
@@ -98,7 +101,6 @@ bool CMessageQueue::Take(CMsg& msg, bool bInNativeLoop) {
         // The next period counts from now, so late ticks are not queued twice.
         t.due = m_desktop.Milliseconds() + t.periodMs;
         msg = {t.hwnd, WM_TIMER, t.id, 0};
-        UpdatePointerWatch();
         return true;
     }
     return false;
@@ -119,7 +121,6 @@ void CMessageQueue::RestTimer(HWND hwnd, UINT id, UINT ticks) {
     t->restFirst = t->due;
     t->restTicks = ticks;
     t->due = t->restFirst + uint64_t{ticks} * t->periodMs;
-    UpdatePointerWatch();
 }
 
 // The ticks of a rest whose times are not after now: a change the driver makes
@@ -132,7 +133,6 @@ UINT CMessageQueue::RestTicksPassed(const CTimer& t) const {
 }
 
 void CMessageQueue::EndRests(const CTimer* except) {
-    bool ended = false;
     for (CTimer& t : m_timers) {
         if (&t == except || t.restTicks == 0) continue;
         const UINT passed = RestTicksPassed(t);
@@ -140,9 +140,7 @@ void CMessageQueue::EndRests(const CTimer* except) {
         // Back on the first of its times after now (or at the rest's end).
         t.due = t.restFirst + uint64_t{passed} * t.periodMs;
         t.restTicks = 0;
-        ended = true;
     }
-    if (ended) UpdatePointerWatch();
 }
 
 void CMessageQueue::Wake() { EndRests(); }
@@ -151,6 +149,8 @@ bool CMessageQueue::Resting() const {
     return std::any_of(m_timers.begin(), m_timers.end(), [](const CTimer& t) { return t.restTicks != 0; });
 }
 
+// Told only before a wait: a rest that ends in a tick whose handler rests again
+// costs the window system nothing.
 void CMessageQueue::UpdatePointerWatch() {
     const bool on = Resting();
     if (on == m_bWatching) return;
@@ -179,7 +179,11 @@ const CMessageQueue::CTimer* CMessageQueue::Timer(HWND hwnd, UINT id) const {
     return nullptr;
 }
 
-bool CMessageQueue::TakeInNativeLoop(CMsg& msg) { return Take(msg, true); }
+bool CMessageQueue::TakeInNativeLoop(CMsg& msg) {
+    if (Take(msg, true)) return true;
+    UpdatePointerWatch();  // the toolkit's loop waits next
+    return false;
+}
 
 // Each is handled at once, as a sent message; one may bring others.
 void CMessageQueue::DeliverNotices() {
@@ -274,7 +278,6 @@ void CMessageQueue::SetTimer(HWND hwnd, UINT id, UINT periodMs) {
         if (t.hwnd == hwnd && t.id == id) {
             // Set again: its period starts over, and so does what it tells.
             t = {hwnd, id, periodMs, due};
-            UpdatePointerWatch();
             return;
         }
     }
@@ -283,7 +286,6 @@ void CMessageQueue::SetTimer(HWND hwnd, UINT id, UINT periodMs) {
 
 void CMessageQueue::KillTimer(HWND hwnd, UINT id) {
     std::erase_if(m_timers, [&](const CTimer& t) { return t.hwnd == hwnd && t.id == id; });
-    UpdatePointerWatch();
 }
 
 void CMessageQueue::InvalidateWindow(HWND hwnd) {
@@ -326,7 +328,6 @@ void CMessageQueue::DestroyOwnWindow(HWND hwnd) {
     CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
     if (wnd != nullptr) wnd->WindowProc(WM_DESTROY, 0, 0);
     std::erase_if(m_timers, [&](const CTimer& t) { return t.hwnd == hwnd; });
-    UpdatePointerWatch();
     std::erase_if(m_input, [&](const CMsg& m) { return m.hwnd == hwnd; });
     std::erase_if(m_notices, [&](const CMsg& m) { return m.hwnd == hwnd; });
     m_desktop.DestroyNativeWindow(hwnd);

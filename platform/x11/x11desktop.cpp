@@ -229,7 +229,6 @@ void CX11Desktop::LogRequests() {
 // it), and every other event may change what the eyes show. Raw motion is
 // listened to only while resting, so a moving pointer costs nothing extra.
 void CX11Desktop::WatchPointer(bool on) {
-    m_bWatchingPointer = on;
     if (!HasRawMotion()) return;
     unsigned char bits[XIMaskLen(XI_RawMotion)] = {};
     if (on) XISetMask(bits, XI_RawMotion);
@@ -251,7 +250,7 @@ bool CX11Desktop::HasRawMotion() {
 bool CX11Desktop::WakeOn(XEvent& ev) {
     const bool raw = m_xiOpcode > 0 && ev.type == GenericEvent && ev.xcookie.extension == m_xiOpcode;
     if (raw && XGetEventData(m_dpy, &ev.xcookie)) XFreeEventData(m_dpy, &ev.xcookie);
-    if (m_bWatchingPointer) Queue().Wake();
+    Queue().Wake();  // nothing to end outside a rest
     return raw;
 }
 

@@ -216,8 +216,7 @@ private:
     std::vector<pollfd> m_pollFds;
     int m_requestLog = -1;  // the benchmark's count of requests, or -1
     uint64_t m_lastRequestLogMs = 0;
-    bool m_bWatchingPointer = false;  // the queue rests: any event wakes it
-    int m_xiOpcode = -1;              // XInput's major opcode; -1 unknown, 0 none
+    int m_xiOpcode = -1;  // XInput's major opcode; -1 unknown, 0 none
 };
 
 // The desktop of this process, for the signal, I/O-error and session callbacks.
