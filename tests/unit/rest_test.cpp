@@ -48,7 +48,9 @@ std::string Dump(SimEyes& eyes) {
 // could see of it, a line per tick.
 std::vector<std::string> Live(uint32_t seed, bool everyTick) {
     std::mt19937 rng(seed);
-    const auto roll = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    const auto roll = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+    };
     const bool goActive = seed % 2 == 0;
     SimEyes eyes([&](sim::World& w) {
         w.SetEveryTick(everyTick);
