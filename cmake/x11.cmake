@@ -8,9 +8,9 @@ separate_arguments(FLTK_CXXFLAGS UNIX_COMMAND "${FLTK_CXXFLAGS}")
 separate_arguments(FLTK_LDFLAGS UNIX_COMMAND "${FLTK_LDFLAGS}")
 
 find_package(X11 REQUIRED)
-foreach(part Xext Xtst SM ICE Xinerama)
+foreach(part Xext Xtst SM ICE Xinerama Xi)
   if(NOT X11_${part}_LIB)
-    message(FATAL_ERROR "libX${part} is missing (apt-get install libxext-dev libxtst-dev libsm-dev libxinerama-dev)")
+    message(FATAL_ERROR "libX${part} is missing (apt-get install libxext-dev libxtst-dev libsm-dev libxinerama-dev libxi-dev)")
   endif()
 endforeach()
 # XCB on Xlib's own connection: many requests sent before the first reply is read.
@@ -70,7 +70,7 @@ add_executable(peepkin ${PEEPKIN_X11_SOURCES})
 peepkin_include_only(peepkin platform/framework platform/posix platform/x11)
 target_link_libraries(peepkin PRIVATE peepkin_main peepkin_program peepkin_posix ${PEEPKIN_FLTK_LINK} ${X11_Xext_LIB}
                       ${X11_Xtst_LIB} ${X11_X11_xcb_LIB} ${X11_xcb_LIB} ${X11_SM_LIB} ${X11_ICE_LIB} ${X11_Xinerama_LIB}
-                      Threads::Threads)
+                      ${X11_Xi_LIB} Threads::Threads)
 
 file(GLOB PEEPKIN_TASKLIST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/peepkin-tasklist/*.cpp)
 # It opens where the eyes would place it: their rule and the display's scale are

@@ -67,3 +67,33 @@ CTick TrackDecision(const CTrackState& s, CPoint screenCursor, CPoint clientCurs
     }
     return {n, draw};
 }
+
+CTick StillTick(const CTrackState& s, const LookPath& path) {
+    return TrackDecision(s, s.m_ptLastScreen, s.m_ptCursor, path);
+}
+
+bool DrawsNothing(const CTickDraw& draw, CPoint lastLook) {
+    switch (draw.kind) {
+        case CTickDraw::Kind::None: return true;
+        case CTickDraw::Kind::Animate: return draw.frame.kind == CFrame::Kind::None;
+        case CTickDraw::Kind::LookAt: return draw.target.x == lastLook.x && draw.target.y == lastLook.y;
+    }
+    return false;
+}
+
+int32_t QuietTicksAhead(const CTrackState& s, CPoint lastLook, const LookPath& path, int32_t limit) {
+    CTrackState at = s;
+    int32_t n = 0;
+    for (; n < limit; ++n) {
+        const CTick t = StillTick(at, path);
+        if (!DrawsNothing(t.draw, lastLook)) break;
+        at = t.next;
+    }
+    return n;
+}
+
+CTrackState QuietTicksApplied(const CTrackState& s, int32_t n, const LookPath& path) {
+    CTrackState at = s;
+    for (int32_t i = 0; i < n; ++i) at = StillTick(at, path).next;
+    return at;
+}

@@ -72,3 +72,19 @@ struct CTick {
 // coordinates. next.m_ptLastScreen is left for the caller, who converts the
 // cursor back once the window may have moved.
 CTick TrackDecision(const CTrackState& s, CPoint screenCursor, CPoint clientCursor, const LookPath& path);
+
+// A still tick: the cursor where the last tick left it (m_ptLastScreen on the
+// screen, m_ptCursor in the window) and the window where it was.
+CTick StillTick(const CTrackState& s, const LookPath& path);
+
+// Whether a tick's drawing shows nothing: no frame at all, or a look-around
+// point equal to the one the eyes last looked at (LookAt skips it).
+bool DrawsNothing(const CTickDraw& draw, CPoint lastLook);
+
+// How many of the ticks after the one that left s, up to limit, would draw
+// nothing while the cursor and the window stay still. They still count: the idle
+// ticks and the blink cycle go on through them (QuietTicksApplied).
+int32_t QuietTicksAhead(const CTrackState& s, CPoint lastLook, const LookPath& path, int32_t limit);
+
+// The state after n still ticks that drew nothing.
+CTrackState QuietTicksApplied(const CTrackState& s, int32_t n, const LookPath& path);

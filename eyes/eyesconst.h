@@ -44,6 +44,12 @@ inline constexpr int32_t kIdleCycleTicks = 1280;     // 64 s: the count starts o
 // the straight-ahead point; only the ticks no case above takes reach it (1201 to
 // 1204 and 1276 to 1279).
 
+// --- Resting: still ticks that draw nothing may be left out, up to this many in
+// a row, so that a tick still comes at least once a second. The system wakes the
+// eyes early when the pointer moves or the desktop changes; a pointer that
+// another program warps makes no movement event, and that tick catches it.
+inline constexpr int32_t kMaxQuietTicks = 19;
+
 // --- The look-around path: right past the window's edge, back, left past the
 // other edge, back to the middle. Every point has y = 8; these are the x values.
 inline constexpr int32_t kLookPathLength = kLookPathLastTick - kLookPathFirstTick + 1;

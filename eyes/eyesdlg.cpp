@@ -1,5 +1,6 @@
 #include "eyes/eyesdlg.h"
 
+#include <algorithm>
 #include <array>
 
 #include "commands/aboutdlg.h"
@@ -162,6 +163,13 @@ void CEyesDlg::OnPaint() {
     AnimateTick();
 }
 
+LRESULT CEyesDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Whatever a message does, it finds the state the left-out ticks would have
+    // made; the tick handles its own.
+    if (message != WM_TIMER) CountTicksLeftOut();
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
 BOOL CEyesDlg::PreTranslateMessage(CMsg* pMsg) {
     // Neither Enter nor Escape may end the eyes.
     if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) return TRUE;
@@ -211,9 +219,42 @@ void CEyesDlg::SelectLook(Appearance look) {
 // --- Tracking and idle --------------------------------------------------------------
 
 void CEyesDlg::OnTimer(UINT) {
+    // The ticks left out before this one were still and drew nothing: they count
+    // first, as if each had come.
+    const UINT leftOut = std::max(TicksLeftOut(IDT_TICK), TicksLeftOutSoFar(IDT_TICK));
+    if (leftOut > m_nQuietCounted)
+        m_tracking.ApplyQuietTicks(static_cast<int32_t>(leftOut - m_nQuietCounted));
+    m_nQuietCounted = 0;
+    const CEyesPlacement::CValues placed = m_placement.Values();
     TrackTick();
     if (m_placement.GoActive()) PerchOnActiveWindow();
+    RestIfSettled(placed);
     Default();
+}
+
+// Settled: no drag, and neither the nudge onto the screen nor the seat moved the
+// eyes or changed what placement keeps, so the same desktop gives the same
+// nothing next tick. Then the still ticks ahead that draw nothing need not come;
+// a movement of the pointer or a change of the desktop brings the tick back.
+void CEyesDlg::RestIfSettled(const CEyesPlacement::CValues& placedBefore) {
+    if (m_placement.Dragging() || !(m_placement.Values() == placedBefore)) return;
+    const CTrackState s = m_tracking.State();
+    // A pointer that moved on this tick is likely to move on the next: resting
+    // would only have the system wake the eyes early again, every tick.
+    if (s.blink.m_bMoved) return;
+    // The window moved (or was seated) after the cursor was read: the next tick
+    // sees a movement.
+    if (s.m_ptLastScreen != m_tracking.ScreenRead()) return;
+    const int32_t quiet = QuietTicksAhead(s, m_process.s_ptLastLook, m_tracking.Path(), kMaxQuietTicks);
+    if (quiet > 0) RestTimer(IDT_TICK, static_cast<UINT>(quiet));
+}
+
+void CEyesDlg::CountTicksLeftOut() {
+    if (m_hWnd == nullptr) return;
+    const UINT passed = TicksLeftOutSoFar(IDT_TICK);
+    if (passed <= m_nQuietCounted) return;
+    m_tracking.ApplyQuietTicks(static_cast<int32_t>(passed - m_nQuietCounted));
+    m_nQuietCounted = passed;
 }
 
 void CEyesDlg::InitLookPath() { m_tracking.InitLookPath(); }

@@ -52,6 +52,7 @@ public:
     CEyesDlg(CWnd* pParent, CEyesProcess& process);
     ~CEyesDlg() override;
 
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(CMsg* pMsg) override;
     BOOL OnInitDialog() override;
 
@@ -77,6 +78,13 @@ public:
     void InitLookPath();
     void KeepOnScreen();
     void PerchOnActiveWindow();
+    // Resting: the still ticks ahead that draw nothing are left to the system to
+    // skip, and the ones it skipped are counted before anything else is handled.
+    void RestIfSettled(const CEyesPlacement::CValues& placedBefore);
+    // Counts the ticks left out so far as if each had come. Every message
+    // handler starts with it; whatever reads the state between ticks from inside
+    // the program (a tool's dump) calls it first.
+    void CountTicksLeftOut();
 
     // Commands.
     void ToggleTopMost() override;
@@ -105,7 +113,7 @@ public:
     void SelectLook(Appearance look) override;
 
     // What the window's state holds now, as values: for tests, tools and checks,
-    // which look and never touch.
+    // which look and never touch. Between ticks, after CountTicksLeftOut.
     CEyesState State() const;
     const EyeImageSet& Images() const { return m_drawing.Images(); }
 
@@ -133,4 +141,7 @@ private:
     CEyesTracking m_tracking;
     CEyesPlacement m_placement;
     CEyesMenu m_menu;
+
+    // Of the ticks left out since the last WM_TIMER, how many are counted already.
+    UINT m_nQuietCounted = 0;
 };

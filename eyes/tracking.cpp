@@ -13,15 +13,22 @@ CTrackState CEyesTracking::State() const {
 
 CTickDraw CEyesTracking::Track() {
     const CPoint screen = m_door.window.CursorOnScreen();
+    m_ptScreenRead = screen;
     const CPoint client = m_door.window.ToClient(screen);
     const CTick tick = TrackDecision(State(), screen, client, m_lookPath);
-    m_ptCursor = tick.next.m_ptCursor;
-    m_ptLastScreen = tick.next.m_ptLastScreen;
-    m_ptSaved = tick.next.m_ptSaved;
-    m_nLookStep = tick.next.m_nLookStep;
-    m_door.s_nIdleTicks = tick.next.s_nIdleTicks;
-    m_door.blink = tick.next.blink;
+    Keep(tick.next);
     return tick.draw;
+}
+
+void CEyesTracking::ApplyQuietTicks(int32_t n) { Keep(QuietTicksApplied(State(), n, m_lookPath)); }
+
+void CEyesTracking::Keep(const CTrackState& next) {
+    m_ptCursor = next.m_ptCursor;
+    m_ptLastScreen = next.m_ptLastScreen;
+    m_ptSaved = next.m_ptSaved;
+    m_nLookStep = next.m_nLookStep;
+    m_door.s_nIdleTicks = next.s_nIdleTicks;
+    m_door.blink = next.blink;
 }
 
 void CEyesTracking::EndTick() { m_ptLastScreen = m_door.window.ToScreen(m_ptCursor); }

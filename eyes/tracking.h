@@ -39,16 +39,23 @@ public:
     // A move made after the tick's bookkeeping (a seat on a window): the next
     // tick sees a movement.
     void CountMoveAsMovement();
+    // Still ticks that drew nothing and were left out: counted as if each had come.
+    void ApplyQuietTicks(int32_t n);
+    // The cursor on the screen as the last tick read it.
+    CPoint ScreenRead() const { return m_ptScreenRead; }
 
     CPoint Cursor() const { return m_ptCursor; }
     CTrackState State() const;
     const LookPath& Path() const { return m_lookPath; }
 
 private:
+    void Keep(const CTrackState& next);
+
     CTrackingDoor m_door;
     CPoint m_ptSaved;
     int32_t m_nLookStep = 0;
     LookPath m_lookPath{};
     CPoint m_ptCursor = kStraightAhead;
     CPoint m_ptLastScreen{INT32_MIN, INT32_MIN};
+    CPoint m_ptScreenRead{INT32_MIN, INT32_MIN};
 };

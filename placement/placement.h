@@ -54,6 +54,7 @@ public:
         CPoint m_ptGrab;
         int32_t m_bDragging;
         int32_t m_bTopMost;
+        friend bool operator==(const CValues&, const CValues&) = default;
     };
     CValues Values() const {
         return {m_bGoActive, m_pPerchWnd, m_pForeWnd, m_rcPerch, m_ptGrab, m_bDragging, m_bTopMost};

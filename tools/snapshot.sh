@@ -4,6 +4,8 @@
 # output, status, trace of window-procedure calls and the files it wrote (pictures,
 # recordings, the programs' settings files), and for every unit test its trace.
 # A change that must not change behaviour leaves two snapshots identical.
+# PEEPKIN_EVERY_TICK=1 in the environment runs every tick, =0 lets the program
+# leave out its still ticks (tests/rest/both_ways.sh compares the two).
 set -uo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 BUILD OUT" >&2; exit 2; }
 src=$(cd "$(dirname "$0")/.." && pwd)

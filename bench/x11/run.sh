@@ -2,15 +2,16 @@
 # Benchmark of the Linux program beside the floor of any 20 Hz pointer poller
 # (floor.c) and, for memory, xeyes, on busy desktops: for each number of other
 # windows, the time from start to the first frame, CPU time per minute and X
-# requests a tick in four phases (the cursor still; moving every 20 ms; windows
-# of another client created and destroyed, 20 a second; the active window moved
-# and raised every 50 ms), for the eyes in both modes (perching on the active
+# requests a tick in five phases (the cursor still; still on, the eyes asleep;
+# moving every 20 ms; windows of another client created and destroyed, 20 a
+# second; the active window moved and raised every 50 ms), with the wake-ups a
+# minute (voluntary context switches) beside them, for the eyes in both modes (perching on the active
 # window, the default, and staying put), and peak resident memory. Runs on its
 # own Xvfb and openbox. Not a test: it prints a table and exits 1 when peepkin
 # misses a target.
 # usage: bench/x11/run.sh [-t SECONDS] [-r ROUNDS] [-n STARTS] [-w "SIZES"] BUILD_DIR
 #   -t  length of one slice of a phase, default 60 (CPU is scaled to a minute)
-#   -r  slices a phase, the phases (still, moving, churn, shaken) taken in turn, default 3
+#   -r  slices a phase, the phases (still, asleep, moving, churn, shaken) taken in turn, default 3
 #   -n  starts whose median gives the time to the first frame, default 5
 #   -w  the desktops' numbers of other windows, one of them active, default "4 50 200"
 set -u
@@ -114,6 +115,7 @@ cpu_ns() { cut -d' ' -f1 "/proc/$1/schedstat"; }  # time on a CPU, in nanosecond
 SLICES_S=$((PHASE * ROUNDS))
 per_minute_ms() { awk -v v="$1" -v d="$2" -v t="$SLICES_S" 'BEGIN { printf "%.1f", v / d * 60 / t }'; }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+wakeups() { awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$1/status"; }  # the waits that ended
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 requests() { cat "$WORK/$1.requests" 2>/dev/null || echo "0 0"; }  # "MS REQUESTS", as the program last wrote them
 
@@ -152,9 +154,10 @@ first_frames() {
 # the X server's CPU.
 measure() {  # measure PHASE_NAME
   local name ph=$1
-  declare -A n0 r0 m0
+  declare -A n0 r0 m0 w0
   for name in "${!PID[@]}"; do
     n0[$name]=$(cpu_ns "${PID[$name]}")
+    w0[$name]=$(wakeups "${PID[$name]}")
     read -r m0[$name] r0[$name] < <(requests "$name")
   done
   local x0
@@ -170,6 +173,7 @@ measure() {  # measure PHASE_NAME
     local m1 r1
     read -r m1 r1 < <(requests "$name")
     NS[$SIZE,$ph,$name]=$((${NS[$SIZE,$ph,$name]:-0} + $(cpu_ns "${PID[$name]}") - n0[$name]))
+    WAKE[$SIZE,$ph,$name]=$((${WAKE[$SIZE,$ph,$name]:-0} + $(wakeups "${PID[$name]}") - w0[$name]))
     REQ[$SIZE,$ph,$name]=$((${REQ[$SIZE,$ph,$name]:-0} + r1 - r0[$name]))
     MS[$SIZE,$ph,$name]=$((${MS[$SIZE,$ph,$name]:-0} + m1 - m0[$name]))
   done
@@ -184,7 +188,7 @@ run_for_phases() {  # run_for_phases NAME COMMAND...
   started+=("$!")
 }
 
-declare -A FIRST PID NS REQ MS X_NS PEAK
+declare -A FIRST PID NS REQ MS X_NS PEAK WAKE
 PROGRAMS="floor on off"
 for SIZE in $SIZES; do
   echo "-- $SIZE windows"
@@ -197,7 +201,7 @@ for SIZE in $SIZES; do
   # machine as the others; the slices of the phases take turns, so that
   # a busy stretch of the machine falls on all. The floor and xeyes sit off the
   # cursor's circle round the eyes.
-  echo "   still, moving, churn and shaken, $ROUNDS slices of $PHASE s each"
+  echo "   still, asleep, moving, churn and shaken, $ROUNDS slices of $PHASE s each"
   xdotool mousemove $CX $CY
   run_for_phases floor "$WORK/floor" 100 100
   "$DRIVE" wait peepkin-floor 10000 || { echo "run.sh: the floor showed no window" >&2; exit 2; }
@@ -212,6 +216,9 @@ for SIZE in $SIZES; do
   sleep 2  # past the start-up
   for ((round = 1; round <= ROUNDS; round++)); do
     measure still
+    # Still on: the eyes fell asleep some 8 s into the still slice (they wake
+    # for one blink 25.5 s after the last movement).
+    measure asleep
     "$DRIVE" move $CX $CY $RADIUS &
     MOVER=$!
     started+=("$MOVER")
@@ -265,9 +272,10 @@ echo "each phase $ROUNDS slices of $PHASE s, the phases in turn, CPU scaled to a
 echo "the first frame is the median of $STARTS starts; on: the default mode (perching on the active"
 echo "window), off: GOACTIVE=0"
 echo
-PHASES="still moving churn shaken"
-echo "phases: still, moving (the cursor every 20 ms), churn (windows created and destroyed,"
-echo "20 a second), shaken (the active window moved and raised every 50 ms)"
+PHASES="still asleep moving churn shaken"
+echo "phases: still, asleep (still on, the eyes asleep), moving (the cursor every 20 ms), churn"
+echo "(windows created and destroyed, 20 a second), shaken (the active window moved and raised"
+echo "every 50 ms)"
 echo
 printf '| %-7s | %-7s | %11s |' windows program "first frame"
 for ph in $PHASES; do printf ' %s CPU/min, ms (x floor) | %s req/tick |' "$ph" "$ph"; done
@@ -294,6 +302,20 @@ for SIZE in $SIZES; do
 done
 echo "xeyes does not follow XTest motion under Xvfb: its CPU is no reference, its memory is."
 echo
+echo "wake-ups a minute (voluntary context switches):"
+printf '| %-7s | %-7s |' windows program
+for ph in $PHASES; do printf ' %s |' "$ph"; done
+printf '\n|---|---|'
+for ph in $PHASES; do printf -- '---|'; done
+printf '\n'
+for SIZE in $SIZES; do
+  for name in $PROGRAMS xeyes; do
+    printf '| %-7s | %-7s |' "$SIZE" "$name"
+    for ph in $PHASES; do printf ' %s |' "$(per_minute_ms "${WAKE[$SIZE,$ph,$name]:-0}" 1)"; done
+    printf '\n'
+  done
+done
+echo
 
 status=0
 target() {  # target WHAT VALUE REFERENCE LIMIT REFERENCE_NAME
@@ -304,7 +326,13 @@ target() {  # target WHAT VALUE REFERENCE LIMIT REFERENCE_NAME
 }
 for SIZE in $SIZES; do
   for name in on off; do
-    for ph in still moving churn shaken; do
+    # At rest, awake and asleep, the eyes wake only for their pictures and once
+    # a second; moving, no more than the floor; busy desktops within 1.3 x.
+    for ph in still asleep; do
+      target "CPU, $name, $SIZE windows, $ph" "${NS[$SIZE,$ph,$name]}" "${NS[$SIZE,$ph,floor]}" 0.25 "the floor"
+    done
+    target "CPU, $name, $SIZE windows, moving" "${NS[$SIZE,moving,$name]}" "${NS[$SIZE,moving,floor]}" 1.0 "the floor"
+    for ph in churn shaken; do
       target "CPU, $name, $SIZE windows, $ph" "${NS[$SIZE,$ph,$name]}" "${NS[$SIZE,$ph,floor]}" 1.3 "the floor"
     done
     # Nothing on the desktop changes in the still phase: the eyes' requests a

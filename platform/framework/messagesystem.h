@@ -37,6 +37,11 @@ public:
     // The ticks of the timer left out just before the WM_TIMER now being handled;
     // 0 outside its handler and wherever every tick comes.
     virtual UINT TicksLeftOut(HWND, UINT) const { return 0; }
+    // The ticks of the timer left out so far whose times have passed, at any
+    // moment between two of its WM_TIMERs; the next handler's TicksLeftOut is at
+    // least this. A window that handles other messages while its timer rests
+    // catches up with these first. 0 wherever every tick comes.
+    virtual UINT TicksLeftOutSoFar(HWND, UINT) const { return 0; }
 
     // Creates the window for wnd, attaches the handle (CWnd::Attach) and, before
     // returning, delivers WM_MOVE and then WM_CREATE (WM_INITDIALOG for a dialog);

@@ -1,6 +1,8 @@
 #include "platform/framework/queue.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/framework/api.h"
@@ -9,9 +11,32 @@
 
 // --- The queue ---------------------------------------------------------------------
 
+namespace {
+
+// A user's escape hatch and the way to compare both runs: every tick comes.
+bool EveryTickAsked() {
+    static const bool asked = [] {
+        const char* v = std::getenv("PEEPKIN_EVERY_TICK");
+        return v != nullptr && std::strcmp(v, "1") == 0;
+    }();
+    return asked;
+}
+
+}  // namespace
+
+CMessageQueue::CMessageQueue(CQueuedDesktop& desktop) : m_desktop(desktop), m_bEveryTick(EveryTickAsked()) {}
+
+void CMessageQueue::SetEveryTick(bool on) {
+    m_bEveryTick = on;
+    if (on) EndRests();
+}
+
 bool CMessageQueue::GetMessage(CMsg& msg) {
     m_desktop.CheckEvents();
-    while (!Take(msg, false)) m_desktop.WaitForEvents(MsUntilNextTimer());
+    while (!Take(msg, false)) {
+        UpdatePointerWatch();
+        m_desktop.WaitForEvents(MsUntilNextTimer());
+    }
     return msg.message != WM_QUIT;
 }
 
@@ -38,26 +63,42 @@ void CMessageQueue::SendNotice(const CMsg& msg) { m_notices.push_back(msg); }
 // Notices first, then posted messages, the quit message, input, paint, and a due
 // timer last.
 bool CMessageQueue::Take(CMsg& msg, bool bInNativeLoop) {
+    // Anything taken but the resting timer itself ends the rests first: its
+    // handler may change what the ticks would do, and a window catches up with
+    // the ticks left out so far before it handles it.
+    if (!m_notices.empty()) EndRests();
     DeliverNotices();
     if (!m_posted.empty()) {
+        EndRests();
         msg = m_posted.front();
         m_posted.pop_front();
         return true;
     }
     if (!bInNativeLoop && m_bQuit) {
+        EndRests();
         m_bQuit = false;
         msg = {nullptr, WM_QUIT, static_cast<WPARAM>(m_nQuitCode), 0};
         return true;
     }
     if (!bInNativeLoop && !m_input.empty()) {
+        EndRests();
         msg = m_input.front();
         m_input.pop_front();
         return true;
     }
-    if (TakePaint(msg)) return true;
+    if (TakePaint(msg)) {
+        EndRests();
+        return true;
+    }
     if (const std::optional<size_t> due = DueTimer(bInNativeLoop)) {
-        // The next period counts from now, so late ticks are not queued twice.
         CTimer& t = m_timers[*due];
+        EndRests(&t);
+        // A rest that ran its course: all its ticks were left out.
+        t.leftOut += t.restTicks;
+        t.restTicks = 0;
+        t.reported = t.leftOut;
+        t.leftOut = 0;
+        // The next period counts from now, so late ticks are not queued twice.
         t.due = m_desktop.Milliseconds() + t.periodMs;
         msg = {t.hwnd, WM_TIMER, t.id, 0};
         return true;
@@ -65,7 +106,84 @@ bool CMessageQueue::Take(CMsg& msg, bool bInNativeLoop) {
     return false;
 }
 
-bool CMessageQueue::TakeInNativeLoop(CMsg& msg) { return Take(msg, true); }
+// --- Rests ----------------------------------------------------------------------------
+
+void CMessageQueue::RestTimer(HWND hwnd, UINT id, UINT ticks) {
+    CTimer* t = Timer(hwnd, id);
+    if (t == nullptr || ticks == 0 || m_bEveryTick || t->periodMs == 0) return;
+    if (t->restTicks != 0) {
+        // A rest asked again: it counts from the ticks still to come.
+        const UINT passed = RestTicksPassed(*t);
+        t->leftOut += passed;
+        t->due = t->restFirst + uint64_t{passed} * t->periodMs;
+    }
+    // The grid stays: the ticks left out are the next ones the timer has.
+    t->restFirst = t->due;
+    t->restTicks = ticks;
+    t->due = t->restFirst + uint64_t{ticks} * t->periodMs;
+}
+
+// The ticks of a rest whose times are not after now: a change the driver makes
+// at a tick's time comes after that tick, as it does when every tick comes.
+UINT CMessageQueue::RestTicksPassed(const CTimer& t) const {
+    if (t.restTicks == 0) return 0;
+    const uint64_t now = m_desktop.Milliseconds();
+    if (now < t.restFirst) return 0;
+    return static_cast<UINT>(std::min<uint64_t>(t.restTicks, (now - t.restFirst) / t.periodMs + 1));
+}
+
+void CMessageQueue::EndRests(const CTimer* except) {
+    for (CTimer& t : m_timers) {
+        if (&t == except || t.restTicks == 0) continue;
+        const UINT passed = RestTicksPassed(t);
+        t.leftOut += passed;
+        // Back on the first of its times after now (or at the rest's end).
+        t.due = t.restFirst + uint64_t{passed} * t.periodMs;
+        t.restTicks = 0;
+    }
+}
+
+void CMessageQueue::Wake() { EndRests(); }
+
+bool CMessageQueue::Resting() const {
+    return std::any_of(m_timers.begin(), m_timers.end(), [](const CTimer& t) { return t.restTicks != 0; });
+}
+
+// Told only before a wait: a rest that ends in a tick whose handler rests again
+// costs the window system nothing.
+void CMessageQueue::UpdatePointerWatch() {
+    const bool on = Resting();
+    if (on == m_bWatching) return;
+    m_bWatching = on;
+    m_desktop.WatchPointer(on);
+}
+
+UINT CMessageQueue::TicksLeftOut(HWND hwnd, UINT id) const {
+    const CTimer* t = Timer(hwnd, id);
+    const COwn* w = Own(hwnd);
+    return t != nullptr && w != nullptr && w->nTimerDepth > 0 ? t->reported : 0;
+}
+
+UINT CMessageQueue::TicksLeftOutSoFar(HWND hwnd, UINT id) const {
+    const CTimer* t = Timer(hwnd, id);
+    return t != nullptr ? t->leftOut + RestTicksPassed(*t) : 0;
+}
+
+CMessageQueue::CTimer* CMessageQueue::Timer(HWND hwnd, UINT id) {
+    return const_cast<CTimer*>(std::as_const(*this).Timer(hwnd, id));
+}
+
+const CMessageQueue::CTimer* CMessageQueue::Timer(HWND hwnd, UINT id) const {
+    for (const CTimer& t : m_timers)
+        if (t.hwnd == hwnd && t.id == id) return &t;
+    return nullptr;
+}
+
+bool CMessageQueue::TakeInNativeLoop(CMsg& msg) {
+    if (Take(msg, true)) return true;
+    UpdatePointerWatch();  // the toolkit's loop waits next
+    return false;
+}
 
 // Each is handled at once, as a sent message; one may bring others.
 void CMessageQueue::DeliverNotices() {
@@ -126,6 +244,7 @@ LRESULT CMessageQueue::DispatchMessage(const CMsg& msg) {
     if (COwn* w = Own(msg.hwnd)) ++w->nTimerDepth;
     const LRESULT result = wnd->WindowProc(msg.message, msg.wParam, msg.lParam);
     if (COwn* w = Own(msg.hwnd)) --w->nTimerDepth;  // the window may be gone by now
+    if (CTimer* t = Timer(msg.hwnd, static_cast<UINT>(msg.wParam))) t->reported = 0;
     return result;
 }
 
@@ -157,8 +276,8 @@ void CMessageQueue::SetTimer(HWND hwnd, UINT id, UINT periodMs) {
     const uint64_t due = m_desktop.Milliseconds() + periodMs;
     for (CTimer& t : m_timers) {
         if (t.hwnd == hwnd && t.id == id) {
-            t.periodMs = periodMs;
-            t.due = due;
+            // Set again: its period starts over, and so does what it tells.
+            t = {hwnd, id, periodMs, due};
             return;
         }
     }

@@ -18,7 +18,7 @@ class CQueuedDesktop;
 
 class CMessageQueue final : public CMessageSystem {
 public:
-    explicit CMessageQueue(CQueuedDesktop& desktop) : m_desktop(desktop) {}
+    explicit CMessageQueue(CQueuedDesktop& desktop);
 
     bool GetMessage(CMsg& msg) override;
     void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -27,6 +27,9 @@ public:
     LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void SetTimer(HWND hwnd, UINT id, UINT periodMs) override;
     void KillTimer(HWND hwnd, UINT id) override;
+    void RestTimer(HWND hwnd, UINT id, UINT ticks) override;
+    UINT TicksLeftOut(HWND hwnd, UINT id) const override;
+    UINT TicksLeftOutSoFar(HWND hwnd, UINT id) const override;
     HWND CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) override;
     void DestroyOwnWindow(HWND hwnd) override;
     void InvalidateWindow(HWND hwnd) override;
@@ -40,6 +43,15 @@ public:
     // A notice from the window system (activation, a move the user or window
     // manager made): handled as a sent message, before anything queued is taken.
     void SendNotice(const CMsg& msg);
+    // Something the program may read has changed (the pointer moved, a window of
+    // the desktop, the monitors), or the window system reported an event: every
+    // rest ends, each resting timer coming back on the first of its times after
+    // now.
+    void Wake();
+    // Every tick comes: RestTimer does nothing. Read once from PEEPKIN_EVERY_TICK=1;
+    // the simulated desktop sets it for a world.
+    void SetEveryTick(bool on);
+    bool EveryTick() const { return m_bEveryTick; }
 
     // --- What the back end asks -----------------------------------------------
     // Whether GetMessage would return without waiting.
@@ -48,6 +60,8 @@ public:
     // timers. In a native modal loop (see TakeInNativeLoop) the timers waiting for
     // it to end do not count.
     int32_t MsUntilNextTimer(bool bInNativeLoop = false) const;
+    // Whether a timer rests now (the back end watches the pointer meanwhile).
+    bool Resting() const;
     // A native modal loop of the window system's own (a toolkit's popup menu or
     // message box) never comes back to GetMessage; the back end takes the messages
     // that may run there with this: notices, posted messages, paints and due
@@ -67,9 +81,21 @@ private:
         UINT id = 0;
         UINT periodMs = 0;
         uint64_t due = 0;  // on the desktop's clock
+        // A rest: the ticks due at restFirst + k * periodMs for k < restTicks are
+        // left out unless something happens first; due stands after them.
+        uint64_t restFirst = 0;
+        UINT restTicks = 0;
+        UINT leftOut = 0;   // left out by rests that ended, told to the next WM_TIMER
+        UINT reported = 0;  // what the WM_TIMER now handled hears from TicksLeftOut
     };
 
     bool Take(CMsg& msg, bool bInNativeLoop);
+    // Ends every rest but the one of the timer `except`, now.
+    void EndRests(const CTimer* except = nullptr);
+    UINT RestTicksPassed(const CTimer& t) const;
+    void UpdatePointerWatch();
+    CTimer* Timer(HWND hwnd, UINT id);
+    const CTimer* Timer(HWND hwnd, UINT id) const;
     void DeliverNotices();
     bool TakePaint(CMsg& msg) const;
     std::optional<size_t> DueTimer(bool bInNativeLoop) const;
@@ -85,6 +111,8 @@ private:
     std::deque<CMsg> m_input;
     bool m_bQuit = false;
     int m_nQuitCode = 0;
+    bool m_bEveryTick;
+    bool m_bWatching = false;  // what the back end was last told of the pointer
 };
 
 // A desktop whose messages go through the portable queue. Beside the operations
@@ -111,6 +139,9 @@ public:
     virtual void WaitForEvents(int32_t timeoutMs) = 0;
     // A message was posted: a native modal loop now running should look at the queue.
     virtual void MessagePosted() {}
+    // While a timer rests, the back end tells the queue of any movement of the
+    // pointer (Wake); outside a rest it need not listen for it.
+    virtual void WatchPointer(bool /*on*/) {}
     // Makes the window, not yet shown and without sending it anything; returns its
     // handle, or none when it cannot be made.
     virtual HWND CreateNativeWindow(const CWindowSpec& spec) = 0;

@@ -121,6 +121,7 @@ void CWnd::SetTimer(UINT id, UINT periodMs) { Messages().SetTimer(m_hWnd, id, pe
 void CWnd::KillTimer(UINT id) { Messages().KillTimer(m_hWnd, id); }
 void CWnd::RestTimer(UINT id, UINT ticks) { Messages().RestTimer(m_hWnd, id, ticks); }
 UINT CWnd::TicksLeftOut(UINT id) const { return Messages().TicksLeftOut(m_hWnd, id); }
+UINT CWnd::TicksLeftOutSoFar(UINT id) const { return Messages().TicksLeftOutSoFar(m_hWnd, id); }
 void CWnd::SetWindowText(const std::string& text) { Desktop().SetWindowText(m_hWnd, text); }
 std::string CWnd::GetWindowText() const { return Desktop().WindowText(m_hWnd); }
 CRect CWnd::GetWindowRect() const { return Desktop().WindowRect(m_hWnd); }

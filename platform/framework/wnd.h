@@ -164,6 +164,7 @@ public:
     void KillTimer(UINT id);
     void RestTimer(UINT id, UINT ticks);  // see CMessageSystem::RestTimer
     UINT TicksLeftOut(UINT id) const;
+    UINT TicksLeftOutSoFar(UINT id) const;
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;
     CRect GetWindowRect() const;

@@ -90,6 +90,8 @@ public:
     uint64_t Milliseconds() override { return m_world.m_now; }
     // A call from the driver or another program: run before the queue is looked at.
     void CheckEvents() override {
+        // A call from outside may change anything: the rests end.
+        if (!m_process.calls.empty() || m_process.terminate) Queue().Wake();
         while (!m_process.calls.empty() || m_process.terminate) {
             if (m_process.terminate) throw ProcessExit{0};
             auto call = std::move(m_process.calls.front());
@@ -544,6 +546,7 @@ int World::StartProgram(const std::string& cmdLine, const std::string& exePath) 
     p->cmdLine = cmdLine;
     p->locale = m_locale;
     p->desktop = std::make_unique<ProcessDesktop>(*this, *p);
+    if (m_everyTick) p->desktop->Queue().SetEveryTick(*m_everyTick);
     if (!m_programMaker) std::abort();  // a world that was not told which program to run
     p->app = m_programMaker();
     p->context = std::make_unique<CProcessContext>(*p->desktop, *p->app);
@@ -597,6 +600,7 @@ void World::EndProcess(Process& p) {
 void World::RunProcess(Process& p) {
     if (p.exited) return;
     m_running = p.pid;
+    ++p.turns;
     // The program's context is current while it has the turn.
     CProcessContext* const driverContext = AfxGetContext();
     AfxSetContext(p.context.get());
@@ -622,11 +626,66 @@ bool World::HasWork(const Process& p) const {
     return p.terminate || p.wake || !p.calls.empty() || p.desktop->Queue().HasWork();
 }
 
+void World::SetEveryTick(bool on) {
+    m_everyTick = on;
+    for (auto& p : m_processes)
+        if (!p->exited) p->desktop->Queue().SetEveryTick(on);
+}
+
+namespace {
+
+struct Hasher {
+    uint64_t h = 14695981039346656037ull;
+    void Add(uint64_t v) {
+        for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+    }
+    void Add(const void* p) { Add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
+    void Add(int32_t v) { Add(static_cast<uint64_t>(static_cast<uint32_t>(v))); }
+    void Add(const CPoint& p) { Add(p.x), Add(p.y); }
+    void Add(const CRect& r) { Add(r.left), Add(r.top), Add(r.right), Add(r.bottom); }
+    void Add(const std::string& text) {
+        Add(static_cast<uint64_t>(text.size()));
+        for (char c : text) Add(static_cast<uint64_t>(static_cast<unsigned char>(c)));
+    }
+};
+
+}  // namespace
+
+// Everything a program reads of the desktop but the pictures the programs show.
+uint64_t World::ReadableState() const {
+    Hasher hash;
+    hash.Add(m_cursor);
+    hash.Add(m_screen.cx), hash.Add(m_screen.cy);
+    for (const CRect& m : m_monitors) hash.Add(m);
+    hash.Add(m_foreground), hash.Add(m_capture), hash.Add(m_displayScale);
+    hash.Add(static_cast<uint64_t>(m_locale));
+    for (HWND h : m_zorder) hash.Add(h);
+    for (const auto& [id, w] : m_windows) {
+        hash.Add(static_cast<uint64_t>(id));
+        hash.Add(w.rect), hash.Add(w.className), hash.Add(w.title), hash.Add(w.owner), hash.Add(w.parent);
+        hash.Add(static_cast<uint64_t>(w.style)), hash.Add(static_cast<uint64_t>(w.exStyle));
+        hash.Add(static_cast<uint64_t>(w.visible | w.enabled << 1 | w.topmost << 2 | w.hung << 3));
+        for (HWND c : w.children) hash.Add(c);
+        hash.Add(static_cast<uint64_t>(w.placement.showCmd)), hash.Add(w.placement.rcNormalPosition);
+        if (w.metrics) hash.Add(w.metrics->cyFrame), hash.Add(w.metrics->cyCaption);
+    }
+    return hash.h;
+}
+
+void World::WakeOnChange() {
+    const uint64_t now = ReadableState();
+    if (now == m_readable) return;
+    m_readable = now;
+    for (auto& p : m_processes)
+        if (!p->exited) p->desktop->Queue().Wake();
+}
+
 void World::RunUntilIdle() {
     for (bool ran = true; ran;) {
         ran = false;
         for (size_t i = 0; i < m_processes.size(); ++i) {
             Process& p = *m_processes[i];
+            WakeOnChange();
             if (HasWork(p)) {
                 RunProcess(p);
                 ran = true;

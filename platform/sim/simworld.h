@@ -85,6 +85,7 @@ struct Process {
     std::unique_ptr<Fiber> fiber;             // the program runs on it; gone once it has ended
     std::deque<std::function<void()>> calls;  // run inside the program's fiber
     bool wake = false;                        // something a nested loop waits for has happened
+    uint64_t turns = 0;                       // times it was given the turn: its wake-ups
     bool exited = false;
     int exitStatus = -1;
     bool terminate = false;
@@ -117,6 +118,9 @@ public:
     void SetRegionsFail(bool fail) { m_regionsFail = fail; }
     // How many screen pixels make one of the programs' on each axis.
     void SetDisplayScale(int32_t n) { m_displayScale = n; }
+    // Every tick of every program comes (none rests), or the programs' own
+    // choice (PEEPKIN_EVERY_TICK); for comparing both.
+    void SetEveryTick(bool on);
     bool RegionsFail() const { return m_regionsFail; }
     // The programs' desktops say the system cannot do that.
     void Lack(Capability capability) { m_lacking.insert(capability); }
@@ -190,6 +194,10 @@ private:
     void YieldToDriver(Process& p);
     void ProcessMain(Process* p);
     bool HasWork(const Process& p) const;
+    // What the programs may read of the world, as one number: when it changes, a
+    // resting program is woken, as a window system's events wake it.
+    uint64_t ReadableState() const;
+    void WakeOnChange();
     std::optional<uint64_t> NextTimerDue() const;
     void EndProcess(Process& p);
 
@@ -205,6 +213,8 @@ private:
     // bounding box.
     CPoint ClampCursor(int32_t x, int32_t y) const;
     int m_running = 0;  // the program that has the turn; 0: the driver
+    std::optional<bool> m_everyTick;
+    uint64_t m_readable = 0;
 
     CSize m_screen{1024, 768};
     std::vector<CRect> m_monitors;

@@ -5,6 +5,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
 #include <FL/x.H>
+#include <X11/extensions/XInput2.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <time.h>
@@ -55,6 +56,7 @@ constexpr uint64_t kRequestLogPeriodMs = 1000;
 // input method's server gone and opens the input method again, which reads the
 // Compose file, on every one.
 int SeeEveryEvent(void* event, void* mirror) {
+    if (s_desktop != nullptr && s_desktop->WakeOn(*static_cast<XEvent*>(event))) return 1;
     const XEvent& ev = *static_cast<const XEvent*>(event);
     if (s_desktop != nullptr && s_desktop->IsUnwantedRootChildNotice(ev)) return 1;
     // Asked before the mirror hears of it: a destroyed window it forgets at once.
@@ -220,6 +222,37 @@ void CX11Desktop::LogRequests() {
     const int n = std::snprintf(line, sizeof line, "%20llu %20llu\n", static_cast<unsigned long long>(now),
                                 static_cast<unsigned long long>(NextRequest(m_dpy) - 1));
     if (n > 0 && pwrite(m_requestLog, line, static_cast<size_t>(n), 0) != n) m_requestLog = -1;
+}
+
+// Resting, the program waits for anything at all to happen instead of waking
+// for each tick: raw motion tells of the pointer wherever it goes (a pointer
+// another program warps makes none: the rest's own end, within a second, sees
+// it), and every other event may change what the eyes show. Raw motion is
+// listened to only while resting, so a moving pointer costs nothing extra.
+void CX11Desktop::WatchPointer(bool on) {
+    if (!HasRawMotion()) return;
+    unsigned char bits[XIMaskLen(XI_RawMotion)] = {};
+    if (on) XISetMask(bits, XI_RawMotion);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+    XISelectEvents(m_dpy, m_root, &mask, 1);
+}
+
+bool CX11Desktop::HasRawMotion() {
+    if (m_xiOpcode < 0) {
+        int opcode = 0, event = 0, error = 0, major = 2, minor = 0;
+        m_xiOpcode = XQueryExtension(m_dpy, "XInputExtension", &opcode, &event, &error) &&
+                             XIQueryVersion(m_dpy, &major, &minor) == Success
+                         ? opcode
+                         : 0;
+    }
+    return m_xiOpcode > 0;
+}
+
+bool CX11Desktop::WakeOn(XEvent& ev) {
+    const bool raw = m_xiOpcode > 0 && ev.type == GenericEvent && ev.xcookie.extension == m_xiOpcode;
+    if (raw && XGetEventData(m_dpy, &ev.xcookie)) XFreeEventData(m_dpy, &ev.xcookie);
+    Queue().Wake();  // nothing to end outside a rest
+    return raw;
 }
 
 // In FLTK's own modal loops the nested pump takes posted messages too.

@@ -60,6 +60,7 @@ public:
     void CheckEvents() override;
     void WaitForEvents(int32_t timeoutMs) override;
     void MessagePosted() override;
+    void WatchPointer(bool on) override;
     HWND CreateNativeWindow(const CWindowSpec& spec) override;
     void DestroyNativeWindow(HWND hwnd) override;
 
@@ -126,6 +127,9 @@ public:
     // A notice of another client's window, handled here and kept from the toolkit.
     bool IsOtherWindowsNotice(const XEvent& ev) const;
     bool IsUnwantedRootChildNotice(const XEvent& ev) const;
+    // While the program rests every event wakes it; true for the raw motion it
+    // listens to then, which nobody else wants.
+    bool WakeOn(XEvent& ev);
     // The user's session ends: the program's windows hear of it, then the process ends.
     [[noreturn]] void EndSession();
     // For the end of a session through a session manager: the query alone.
@@ -165,6 +169,7 @@ private:
     std::vector<HWND> TopLevels() const;
     bool ToolkitHasWork() const;
     bool WaitForInput(int timeoutMs);  // true when a connection has input
+    bool HasRawMotion();               // XInput 2 is there (asked once)
     void OpenRequestLog();
     void LogRequests();
 
@@ -217,6 +222,7 @@ private:
     std::vector<pollfd> m_pollFds;
     int m_requestLog = -1;  // the benchmark's count of requests, or -1
     uint64_t m_lastRequestLogMs = 0;
+    int m_xiOpcode = -1;  // XInput's major opcode; -1 unknown, 0 none
 };
 
 // The desktop of this process, for the signal, I/O-error and session callbacks.

@@ -63,7 +63,10 @@ public:
     // (s_nIdleTicks, s_ptLastLook) are that program's there.
     void InEyes(const std::function<void(CEyesDlg&)>& fn) {
         world.CallInProcess(pid, [&] {
-            if (auto* dlg = dynamic_cast<CEyesDlg*>(CWnd::FromHandlePermanent(EyesHandle()))) fn(*dlg);
+            if (auto* dlg = dynamic_cast<CEyesDlg*>(CWnd::FromHandlePermanent(EyesHandle()))) {
+                dlg->CountTicksLeftOut();  // the state as tick by tick would have left it
+                fn(*dlg);
+            }
         });
     }
 

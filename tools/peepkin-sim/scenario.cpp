@@ -879,6 +879,9 @@ private:
         }
         const HWND eyes = EyesOf(m_target);
         m_world.CallInProcess(m_target, [&] {
+            // Between ticks: the ticks left out so far count first.
+            if (auto* eyesDlg = dynamic_cast<CEyesDlg*>(CWnd::FromHandlePermanent(eyes)))
+                eyesDlg->CountTicksLeftOut();
             const CEyesApp& app = EyesApp();
             s.emplace_back("m_bJapanese", std::to_string(app.m_bJapanese));
             s.emplace_back("m_bSkipSave", std::to_string(app.m_bSkipSave));
