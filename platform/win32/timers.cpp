@@ -118,8 +118,10 @@ void CWin32Desktop::KillTimer(HWND hwnd, UINT id) {
 
 void CWin32Desktop::RestTimer(HWND hwnd, UINT id, UINT ticks) {
     const auto found = Timers().find({hwnd, id});
-    if (found == Timers().end() || ticks == 0) return;
+    if (found == Timers().end() || ticks == 0 || found->second.periodMs == 0) return;
     CTimer& t = found->second;
+    // The system timer's longest delay bounds a rest.
+    ticks = std::min<UINT>(ticks, USER_TIMER_MAXIMUM / t.periodMs - 1);
     // Without the pointer's motion a rest could miss it: every tick comes then.
     if (!WatchPointer(hwnd)) return;
     t.bResting = true;

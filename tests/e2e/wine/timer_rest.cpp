@@ -51,7 +51,7 @@ void Check(bool ok, const std::string& what, const std::string& detail = {}) {
 }
 
 // What the second thread does a while after it is told: the rest must end on it.
-enum class Disturbance { None, Post, Motion };
+enum class Disturbance { None, Post, Notice, Motion };
 struct CDisturber {
     HANDLE go = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HWND target = nullptr;
@@ -67,6 +67,11 @@ DWORD WINAPI Disturb(void* param) {
         d.doneUs = NowUs();
         if (d.what == Disturbance::Post) {
             PostMessageW(d.target, kWakeUp, 0, 0);
+        } else if (d.what == Disturbance::Notice) {
+            // Sent, so handled inside the wait for a message: it never comes out of the queue.
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(d.target, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768), SMTO_NORMAL, 5000,
+                                &answer);
         } else if (d.what == Disturbance::Motion) {
             INPUT input{};
             input.type = INPUT_MOUSE;
@@ -88,6 +93,7 @@ constexpr CRestCase kCases[] = {
     {"a still rest lasts its ticks", 19, Disturbance::None},
     {"a short rest", 3, Disturbance::None},
     {"a posted message ends the rest", 19, Disturbance::Post},
+    {"a sent notice ends the rest", 19, Disturbance::Notice},
     {"the pointer's motion ends the rest", 19, Disturbance::Motion},
 };
 
