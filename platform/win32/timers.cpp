@@ -136,6 +136,16 @@ UINT CWin32Desktop::TicksLeftOut(HWND hwnd, UINT id) const {
 
 void EndTimerRests() { EndRests(); }
 
+UINT CWin32Desktop::TicksLeftOutSoFar(HWND hwnd, UINT id) const {
+    const auto found = Timers().find({hwnd, id});
+    if (found == Timers().end() || found->second.armedTick == 0) return 0;
+    // The times already passed, up to the one the timer comes back on.
+    const CTimer& t = found->second;
+    const int64_t since = NowUs() - t.originUs;
+    const int64_t passed = std::min(since < 0 ? 0 : since / PeriodUs(t), t.armedTick - 1);
+    return static_cast<UINT>(std::max<int64_t>(0, passed - t.lastTick));
+}
+
 bool HearForTimers(HWND hwnd, UINT message, WPARAM wParam) {
     if (message == WM_INPUT) {
         EndRests();

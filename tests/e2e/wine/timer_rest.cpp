@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/framework/app.h"
+#include "platform/framework/context.h"
 #include "platform/framework/resources.h"
 #include "platform/win32/win32desktop.h"
 #include "platform/win32/winapi.h"
@@ -106,6 +107,7 @@ public:
             OnTick();
             return 0;
         }
+        if (message == kWakeUp || message == WM_DISPLAYCHANGE) m_soFar = TicksLeftOutSoFar();
         if (message == kWakeUp) {
             Check(TicksLeftOut(kTimer) == 0, "no ticks are left out outside the tick's handler");
             return 0;
@@ -121,6 +123,9 @@ public:
 
 private:
     int64_t GridUs(int64_t tick) const { return m_originUs + tick * kPeriodMs * 1000; }
+    UINT TicksLeftOutSoFar() const {
+        return static_cast<CWin32Desktop&>(AfxGetContext()->m_desktop).TicksLeftOutSoFar(m_hWnd, kTimer);
+    }
 
     void OnTick() {
         const int64_t now = NowUs();
@@ -134,6 +139,12 @@ private:
             if (c.what == Disturbance::None) {
                 Check(leftOut == c.ticks && onTime, c.name, detail);
             } else {
+                // What the window handling the disturbance heard had passed of the rest.
+                if (c.what != Disturbance::Motion)
+                    Check(m_soFar + 1 >= leftOut && m_soFar <= leftOut && m_soFar > 0,
+                          std::string(c.name) + ": the ticks left out so far",
+                          std::to_string(m_soFar) + " so far, then " + std::to_string(leftOut));
+                m_soFar = 0;
                 // The first of the grid's times not before the disturbance.
                 const int64_t done = m_disturber.doneUs;
                 const bool first = GridUs(tick) >= done - kEarlyUs && GridUs(tick - 1) < done + kLateUs;
@@ -181,7 +192,8 @@ private:
     int64_t m_lastTick = 0;
     int m_case = -1;  // the rest under way
     int m_next = 0;
-    int m_calm = 0;  // ticks since the last rest ended
+    int m_calm = 0;    // ticks since the last rest ended
+    UINT m_soFar = 0;  // as the disturbance's handler heard it
     bool m_bKilled = false;
 };
 
