@@ -36,6 +36,10 @@ std::map<TimerKey, CTimer>& Timers() {  // the program runs on one thread
     return timers;
 }
 HWND s_pointerWatcher = nullptr;  // the window the raw motion goes to, while a timer rests
+// A rest ended by the pointer's motion: the pointer is moving, and rests wait
+// until it is seen standing at s_pointerAt, where it was last seen.
+bool s_bPointerMoving = false;
+POINT s_pointerAt{};
 
 int64_t NowUs() {
     static const int64_t frequency = [] {
@@ -122,6 +126,17 @@ void CWin32Desktop::RestTimer(HWND hwnd, UINT id, UINT ticks) {
     CTimer& t = found->second;
     // The system timer's longest delay bounds a rest.
     ticks = std::min<UINT>(ticks, USER_TIMER_MAXIMUM / t.periodMs - 1);
+    // While the pointer moves, every tick comes, as the window would read it on
+    // each: a rest would end at its next motion report, and setting it up and
+    // taking it down again costs more than the tick it saves.
+    if (s_bPointerMoving) {
+        POINT pt{};
+        if (!GetCursorPos(&pt) || pt.x != s_pointerAt.x || pt.y != s_pointerAt.y) {
+            s_pointerAt = pt;
+            return;
+        }
+        s_bPointerMoving = false;
+    }
     // Without the pointer's motion a rest could miss it: every tick comes then.
     if (!WatchPointer(hwnd)) return;
     t.bResting = true;
@@ -148,6 +163,10 @@ UINT CWin32Desktop::TicksLeftOutSoFar(HWND hwnd, UINT id) const {
 
 bool HearForTimers(HWND hwnd, UINT message, WPARAM wParam) {
     if (message == WM_INPUT) {
+        if (s_pointerWatcher != nullptr && !s_bPointerMoving) {
+            s_bPointerMoving = true;
+            GetCursorPos(&s_pointerAt);
+        }
         EndRests();
         return true;
     }

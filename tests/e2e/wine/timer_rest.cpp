@@ -52,7 +52,7 @@ void Check(bool ok, const std::string& what, const std::string& detail = {}) {
 }
 
 // What the second thread does a while after it is told: the rest must end on it.
-enum class Disturbance { None, Post, Notice, Motion };
+enum class Disturbance { None, Post, Notice, Motion, Moving };
 struct CDisturber {
     HANDLE go = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HWND target = nullptr;
@@ -73,13 +73,17 @@ DWORD WINAPI Disturb(void* param) {
             DWORD_PTR answer = 0;
             SendMessageTimeoutW(d.target, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768), SMTO_NORMAL, 5000,
                                 &answer);
-        } else if (d.what == Disturbance::Motion) {
-            INPUT input{};
-            input.type = INPUT_MOUSE;
-            input.mi.dx = 3;
-            input.mi.dy = 2;
-            input.mi.dwFlags = MOUSEEVENTF_MOVE;
-            SendInput(1, &input, sizeof input);
+        } else {
+            // One report, or a hand's motion: one every 40 ms for a while.
+            for (int i = 0; i < (d.what == Disturbance::Moving ? 6 : 1); ++i) {
+                if (i > 0) Sleep(40);
+                INPUT input{};
+                input.type = INPUT_MOUSE;
+                input.mi.dx = 3;
+                input.mi.dy = 2;
+                input.mi.dwFlags = MOUSEEVENTF_MOVE;
+                SendInput(1, &input, sizeof input);
+            }
         }
     }
 }
@@ -96,6 +100,8 @@ constexpr CRestCase kCases[] = {
     {"a posted message ends the rest", 19, Disturbance::Post},
     {"a sent notice ends the rest", 19, Disturbance::Notice},
     {"the pointer's motion ends the rest", 19, Disturbance::Motion},
+    // Last: the pointer is still moving when the next rests are asked for.
+    {"a moving pointer ends the rest", 19, Disturbance::Moving},
 };
 
 class CTicker : public CWnd {
@@ -140,7 +146,7 @@ private:
                 Check(leftOut == c.ticks && onTime, c.name, detail);
             } else {
                 // What the window handling the disturbance heard had passed of the rest.
-                if (c.what != Disturbance::Motion)
+                if (c.what == Disturbance::Post || c.what == Disturbance::Notice)
                     Check(m_soFar + 1 >= leftOut && m_soFar <= leftOut && m_soFar > 0,
                           std::string(c.name) + ": the ticks left out so far",
                           std::to_string(m_soFar) + " so far, then " + std::to_string(leftOut));
@@ -159,6 +165,16 @@ private:
             Check(leftOut == 0 && onTime, "the ticks after a rest keep their times",
                   "left out " + std::to_string(leftOut) + ", " + std::to_string((now - GridUs(tick)) / 1000) +
                       " ms");
+            if (kCases[m_next - 1].what == Disturbance::Moving) {
+                // Every tick comes while the pointer moves: no rest, no raw motion.
+                RestTimer(kTimer, 19);
+                Check(RawMiceRegistered() == 0, "no rest while the pointer moves");
+                m_bDeclined = true;
+            }
+        } else if (m_calm == 2 && m_bDeclined) {
+            Check(leftOut == 0 && onTime, "the tick after a rest asked for while the pointer moves comes",
+                  "left out " + std::to_string(leftOut));
+            m_bDeclined = false;
         }
         m_lastTick = tick;
         if (m_calm < 3) return;
@@ -195,6 +211,7 @@ private:
     int m_calm = 0;    // ticks since the last rest ended
     UINT m_soFar = 0;  // as the disturbance's handler heard it
     bool m_bKilled = false;
+    bool m_bDeclined = false;
 };
 
 class CRestApp : public CWinApp {
