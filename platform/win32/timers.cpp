@@ -28,6 +28,7 @@ struct CTimer {
     int64_t wakeTick = 0;   // resting: the time it comes back at the latest
     int64_t armedTick = 0;  // not 0: the system timer is set once, for this time
     UINT leftOut = 0;       // for the handler of the WM_TIMER now coming
+    bool bRearm = false;    // after the handler: the period again, unless it rests once more
 };
 
 using TimerKey = std::pair<HWND, UINT>;
@@ -36,6 +37,9 @@ std::map<TimerKey, CTimer>& Timers() {  // the program runs on one thread
     return timers;
 }
 HWND s_pointerWatcher = nullptr;  // the window the raw motion goes to, while a timer rests
+// A rest came to its end with the pointer still: the raw motion stays asked for
+// through the tick's handler, which mostly rests again.
+bool s_bWatchThroughHandler = false;
 // A rest ended by the pointer's motion: the pointer is moving, and rests wait
 // until it is seen standing at s_pointerAt, where it was last seen.
 bool s_bPointerMoving = false;
@@ -91,7 +95,7 @@ void StopWatchingPointerUnlessResting() {
     s_pointerWatcher = nullptr;
 }
 
-void EndRests() {
+void EndRests(bool bStopWatching = true) {
     if (s_pointerWatcher == nullptr) return;  // nothing rests
     const int64_t now = NowUs();
     for (auto& [key, t] : Timers()) {
@@ -100,7 +104,7 @@ void EndRests() {
         const int64_t tick = std::max(t.lastTick + 1, FirstTickFrom(t, now));
         if (tick < t.wakeTick) ArmOnce(key.first, key.second, t, tick);
     }
-    StopWatchingPointerUnlessResting();
+    if (bStopWatching) StopWatchingPointerUnlessResting();
 }
 
 }  // namespace
@@ -186,14 +190,16 @@ bool HearForTimers(HWND hwnd, UINT message, WPARAM wParam) {
         return false;
     }
     CTimer& t = found->second;
+    bool bStillToTheEnd = false;
     if (t.armedTick != 0) {
-        // The one firing set for a rest: from here on the period again. The
-        // times before it since the last tick were left out.
+        // The one firing set for a rest: after the handler the period again.
+        // The times before it since the last tick were left out.
         t.leftOut = static_cast<UINT>(std::max<int64_t>(0, t.armedTick - t.lastTick - 1));
         t.lastTick = t.armedTick;
         t.armedTick = 0;
+        t.bRearm = true;
+        bStillToTheEnd = t.bResting;
         t.bResting = false;
-        ::SetTimer(hwnd, found->first.second, t.periodMs, nullptr);
     } else {
         // The nearest of its times: a tick the system let pass while the
         // program was busy moves the count on, but was no rest's.
@@ -202,12 +208,22 @@ bool HearForTimers(HWND hwnd, UINT message, WPARAM wParam) {
         t.lastTick = std::max(t.lastTick + 1, (NowUs() - t.originUs + period / 2) / period);
     }
     // Any other timer's rest ends with this message.
-    EndRests();
+    if (bStillToTheEnd) s_bWatchThroughHandler = true;
+    EndRests(!bStillToTheEnd);
     return false;
 }
 
 void TimerHandled(HWND hwnd, UINT message, WPARAM wParam) {
     if (message != WM_TIMER) return;
     const auto found = Timers().find({hwnd, static_cast<UINT>(wParam)});
-    if (found != Timers().end()) found->second.leftOut = 0;
+    if (found != Timers().end()) {
+        CTimer& t = found->second;
+        t.leftOut = 0;
+        if (t.bRearm && t.armedTick == 0) ::SetTimer(hwnd, found->first.second, t.periodMs, nullptr);
+        t.bRearm = false;
+    }
+    if (s_bWatchThroughHandler) {
+        s_bWatchThroughHandler = false;
+        StopWatchingPointerUnlessResting();
+    }
 }

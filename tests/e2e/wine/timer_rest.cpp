@@ -93,9 +93,11 @@ struct CRestCase {
     const char* name;
     UINT ticks;
     Disturbance what;
+    UINT again = 0;  // not 0: the tick after the rest rests again, so long
 };
 constexpr CRestCase kCases[] = {
     {"a still rest lasts its ticks", 19, Disturbance::None},
+    {"rests one after the other", 5, Disturbance::None, 7},
     {"a short rest", 3, Disturbance::None},
     {"a posted message ends the rest", 19, Disturbance::Post},
     {"a sent notice ends the rest", 19, Disturbance::Notice},
@@ -143,7 +145,7 @@ private:
             std::string detail = "left out " + std::to_string(leftOut) + ", came " +
                                  std::to_string((now - GridUs(tick)) / 1000) + " ms after its time";
             if (c.what == Disturbance::None) {
-                Check(leftOut == c.ticks && onTime, c.name, detail);
+                Check(leftOut == (m_bAgain ? c.again : c.ticks) && onTime, c.name, detail);
             } else {
                 // What the window handling the disturbance heard had passed of the rest.
                 if (c.what == Disturbance::Post || c.what == Disturbance::Notice)
@@ -158,13 +160,22 @@ private:
                       detail + ", " + std::to_string((GridUs(tick) - done) / 1000) +
                           " ms after the disturbance");
             }
-            Check(RawMiceRegistered() == 0, std::string(c.name) + ": the raw motion is given up");
+            if (c.again != 0 && !m_bAgain) {
+                m_bAgain = true;
+                m_lastTick = tick;
+                RestTimer(kTimer, c.again);
+                Check(RawMiceRegistered() == 1, std::string(c.name) + ": the raw motion is still asked for");
+                return;
+            }
+            m_bAgain = false;
             m_case = -1;
             m_calm = 0;
         } else if (++m_calm == 1 && m_next > 0) {
             Check(leftOut == 0 && onTime, "the ticks after a rest keep their times",
                   "left out " + std::to_string(leftOut) + ", " + std::to_string((now - GridUs(tick)) / 1000) +
                       " ms");
+            Check(RawMiceRegistered() == 0,
+                  std::string(kCases[m_next - 1].name) + ": the raw motion is given up");
             if (kCases[m_next - 1].what == Disturbance::Moving) {
                 // Every tick comes while the pointer moves: no rest, no raw motion.
                 RestTimer(kTimer, 19);
@@ -212,6 +223,7 @@ private:
     UINT m_soFar = 0;  // as the disturbance's handler heard it
     bool m_bKilled = false;
     bool m_bDeclined = false;
+    bool m_bAgain = false;  // the case's second rest is under way
 };
 
 class CRestApp : public CWinApp {
