@@ -125,7 +125,7 @@ cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { 
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ { s += $2 } END { printf "%d", s }'; }
 WINESERVER_PID=
 for d in /proc/[0-9]*; do
-  [ "$(cat "$d/comm" 2>/dev/null)" = wineserver ] || continue
+  case $(cat "$d/comm" 2>/dev/null) in wineserver*) ;; *) continue ;; esac
   tr '\0' '\n' <"$d/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && WINESERVER_PID=${d#/proc/}
 done
 

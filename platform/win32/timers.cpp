@@ -8,8 +8,10 @@
 // of its times not before that moment, and its handler hears how many of its
 // times were left out. The times are the grid of the period from when the timer
 // was set, on the performance counter, so that a rest neither shifts nor
-// stretches the ticks after it. The raw motion is given up as soon as no timer
-// rests, or a moving pointer would wake the program once for every report.
+// stretches the ticks after it. The raw motion is given up once no timer rests
+// (after the handler of a tick that came at the end of its rest, which mostly
+// rests again), or a moving pointer would wake the program once for every
+// report; and while the pointer moves, every tick comes.
 #include <algorithm>
 #include <cstdint>
 #include <map>
