@@ -121,8 +121,8 @@ sleep 5  # past the start-up
 # --- Measuring ------------------------------------------------------------------
 
 # Over every thread of the process: nanoseconds on a CPU, and voluntary switches.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
-switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ { s += $2 } END { printf "%d", s }'; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ { s += $2 } END { printf "%.0f", s }'; }
 WINESERVER_PID=
 for d in /proc/[0-9]*; do
   case $(cat "$d/comm" 2>/dev/null) in wineserver*) ;; *) continue ;; esac
