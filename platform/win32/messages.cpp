@@ -27,6 +27,9 @@ bool CWin32Desktop::GetMessage(CMsg& msg) {
     const BOOL got = GetMessageW(&m, nullptr, 0, 0);
     msg = {m.hwnd, m.message, m.wParam, m.lParam};
     if (got == -1) msg = {nullptr, WM_QUIT, 0, 0};
+    // Whatever the program takes, even what never reaches a window of its own,
+    // may change what it shows.
+    if (m.message != WM_TIMER && m.message != WM_INPUT) EndTimerRests();
     return got > 0;
 }
 
@@ -62,6 +65,3 @@ bool CWin32Desktop::SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, L
     if (message == WM_LBUTTONDOWN) FinishStartButtonClick(hwnd, FindShellWindow(ShellWindow::Taskbar));
     return answered;
 }
-
-void CWin32Desktop::SetTimer(HWND hwnd, UINT id, UINT periodMs) { ::SetTimer(hwnd, id, periodMs, nullptr); }
-void CWin32Desktop::KillTimer(HWND hwnd, UINT id) { ::KillTimer(hwnd, id); }

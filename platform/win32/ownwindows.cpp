@@ -37,6 +37,7 @@ LRESULT CALLBACK OwnWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     // changes its resolution or scale, or the work area changes.
     if (message == WM_DISPLAYCHANGE || message == WM_SETTINGCHANGE || message == kDpiChanged)
         ForgetMonitors();
+    if (HearForTimers(hwnd, message, wParam)) return DefWindowProcW(hwnd, message, wParam, lParam);
     CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
     if (wnd == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
     // The scale stays that of the start (units.cpp): neither the dialog manager
@@ -47,6 +48,7 @@ LRESULT CALLBACK OwnWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     if (message == WM_CREATE && DialogProcs().count(hwnd) == 0)
         lParam = reinterpret_cast<LPARAM>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     const LRESULT result = wnd->WindowProc(message, wParam, lParam);
+    TimerHandled(hwnd, message, wParam);
     if (message == WM_NCDESTROY) {
         DialogProcs().erase(hwnd);
         wnd->Detach();

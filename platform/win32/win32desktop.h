@@ -11,6 +11,16 @@
 // The system said the monitors may have changed: the next Monitors() asks again.
 void ForgetMonitors();
 
+// The rests of the program's timers (timers.cpp). Every message to one of the
+// program's windows is heard first: it brings a resting timer back, and a
+// WM_TIMER is counted on its timer's times. Raw input is the timers' alone
+// (true: give it the system's default handling and nothing else).
+bool HearForTimers(HWND hwnd, UINT message, WPARAM wParam);
+// The handler of a WM_TIMER has returned: none of its ticks are left out any more.
+void TimerHandled(HWND hwnd, UINT message, WPARAM wParam);
+// A message came that is no window's of the program's, or that it takes for itself.
+void EndTimerRests();
+
 class CWin32Desktop : public CDesktop, public CMessageSystem {
 public:
     CMessageSystem& Messages() override { return *this; }
@@ -33,6 +43,12 @@ public:
     LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void SetTimer(HWND hwnd, UINT id, UINT periodMs) override;
     void KillTimer(HWND hwnd, UINT id) override;
+    void RestTimer(HWND hwnd, UINT id, UINT ticks) override;
+    UINT TicksLeftOut(HWND hwnd, UINT id) const override;
+    // The times of a resting timer already passed since its last tick: those the
+    // next tick will say were left out, so far. (A virtual of the framework's
+    // where it asks for it.)
+    UINT TicksLeftOutSoFar(HWND hwnd, UINT id) const;
     HWND CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) override;
     void DestroyOwnWindow(HWND hwnd) override;
     void InvalidateWindow(HWND hwnd) override;

@@ -30,7 +30,7 @@ version=$(sed -n 's/^project(peepkin VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLis
 case $version in *.*.*) ;; *) version=$version.0 ;; esac
 setup=$win_build/peepkin-$version-setup.exe
 zip=$win_build/peepkin-$version-windows.zip
-for f in "$win_build/peepkin.exe" "$win_build/peepkin-tasklist.exe" "$setup" "$zip" "$linux_build/tests/peepkin-ini-agree" "$linux_build/tests/peepkin-frame-ref" \
+for f in "$win_build/peepkin.exe" "$win_build/peepkin-tasklist.exe" "$win_build/peepkin-timer-rest.exe" "$setup" "$zip" "$linux_build/tests/peepkin-ini-agree" "$linux_build/tests/peepkin-frame-ref" \
     "$pictures" "$sim"; do
     [ -f "$f" ] || { echo "$0: missing $f" >&2; exit 2; }
 done
@@ -331,6 +331,11 @@ fi
 if [ -z "$problems" ]; then pass uninstaller; else fail uninstaller "$problems"; fi
 
 # --- Cases -----------------------------------------------------------------------
+
+# The back end's timers rest through quiet ticks and come back on their times:
+# after the rest, on a posted message and on the pointer's raw motion.
+if timeout 60 wine "$win_build/peepkin-timer-rest.exe" >"$work/timer-rest.log" 2>&1; then pass timer-rest
+else fail timer-rest "$(grep -m3 '^FAIL' "$work/timer-rest.log" | tr -d '\r' | tr '\n' ' ')"; fi
 
 # An argument ends the program at once: no window, no settings file.
 start_copy now
