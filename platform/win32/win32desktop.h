@@ -45,10 +45,7 @@ public:
     void KillTimer(HWND hwnd, UINT id) override;
     void RestTimer(HWND hwnd, UINT id, UINT ticks) override;
     UINT TicksLeftOut(HWND hwnd, UINT id) const override;
-    // The times of a resting timer already passed since its last tick: those the
-    // next tick will say were left out, so far. (A virtual of the framework's
-    // where it asks for it.)
-    UINT TicksLeftOutSoFar(HWND hwnd, UINT id) const;
+    UINT TicksLeftOutSoFar(HWND hwnd, UINT id) const override;
     HWND CreateOwnWindow(CWnd& wnd, const CWindowSpec& spec) override;
     void DestroyOwnWindow(HWND hwnd) override;
     void InvalidateWindow(HWND hwnd) override;
