@@ -251,13 +251,19 @@ Window CWindowMirror::Active() {
             it != m_windows.end() && it->second.bGone && !it->second.bListed)
             m_dropLater.push_back(m_active);
         bool gone = false;
-        const auto reply = AwaitProperty(
-            m_conn, xcb_get_property(m_conn, 0, m_root, m_atoms.netActiveWindow, XA_WINDOW, 0, 1), &gone);
+        const auto cookie = xcb_get_property(m_conn, 0, m_root, m_atoms.netActiveWindow, XA_WINDOW, 0, 1);
+        // A client list that changed with it, once a question wants the list,
+        // comes in the same round trip: a new window is listed and active at once.
+        xcb_get_property_cookie_t list{};
+        const bool withList = m_bListStale && m_bListAsked;
+        if (withList) list = AskClientList();
+        const auto reply = AwaitProperty(m_conn, cookie, &gone);
         const auto v = Values32(reply.get(), XA_WINDOW);
         m_active = v.empty() ? None : v[0];
         // A new window may have the id of one that was destroyed.
         if (auto it = m_windows.find(m_active); it != m_windows.end() && it->second.bGone)
             Revive(m_active, it->second);
+        if (withList) TakeClientList(list);
         XEventsQueued(m_dpy, QueuedAfterReading);  // what came with the reply goes to the queue
     }
     return m_active;
@@ -345,50 +351,60 @@ Window CWindowMirror::TopmostOf(const std::vector<Window>& candidates) {
 // The list, and of the listed windows the part asked (their types, or their
 // classes): the classes are read with the first question that needs them.
 void CWindowMirror::RefreshClientList(uint32_t part) {
+    m_bListAsked = true;
     if (m_bListStale) {
-        m_bListStale = false;
-        bool gone = false;
-        const auto reply = AwaitProperty(
-            m_conn, xcb_get_property(m_conn, 0, m_root, m_atoms.netClientList, XA_WINDOW, 0, kWholeProperty),
-            &gone);
-        m_bHasList = reply != nullptr && reply->type == XA_WINDOW;
-        const auto values = Values32(reply.get(), XA_WINDOW);
-        std::vector<Window> list(values.begin(), values.end());
-        std::unordered_set<Window> now(list.begin(), list.end());
-        for (Window w : m_clients) {
-            if (now.count(w) != 0) continue;
-            auto it = m_windows.find(w);
-            if (it == m_windows.end()) continue;
-            Index(w, it->second, false);
-            it->second.bListed = false;
-            // One that nobody watches was kept for the list alone.
-            if ((it->second.bGone || !it->second.bSelected) && w != m_active) m_windows.erase(it);
-        }
-        for (Window w : list) {
-            CMirroredWindow& m = m_windows[w];
-            if (m.bGone) {
-                Revive(w, m);  // a new window with a destroyed one's id
-            } else if (!m.bListed) {
-                m.bListed = true;
-                Index(w, m, true);  // nothing yet unless known before
-                if (!m_isOurs(w)) m_pendingListed.push_back(w);
-            }
-        }
-        m_clients = std::move(list);
+        TakeClientList(AskClientList());
         XEventsQueued(m_dpy, QueuedAfterReading);
     }
+    // What is left for another question stays pending; a window dropped from
+    // the list since is not read (nor kept) for it.
+    const auto settled = [this](Window w) {
+        auto it = m_windows.find(w);
+        return it == m_windows.end() || it->second.bGone || !it->second.bListed ||
+               (it->second.stale & (kType | kClass)) == 0;
+    };
+    std::erase_if(m_pendingListed, settled);
     if (!m_pendingListed.empty()) {
         std::sort(m_pendingListed.begin(), m_pendingListed.end());
         m_pendingListed.erase(std::unique(m_pendingListed.begin(), m_pendingListed.end()),
                               m_pendingListed.end());
         Refresh(m_pendingListed, part);
-        // What is left for another question stays pending.
-        std::erase_if(m_pendingListed, [this](Window w) {
-            auto it = m_windows.find(w);
-            return it == m_windows.end() || it->second.bGone || !it->second.bListed ||
-                   (it->second.stale & (kType | kClass)) == 0;
-        });
+        std::erase_if(m_pendingListed, settled);
     }
+}
+
+xcb_get_property_cookie_t CWindowMirror::AskClientList() {
+    return xcb_get_property(m_conn, 0, m_root, m_atoms.netClientList, XA_WINDOW, 0, kWholeProperty);
+}
+
+void CWindowMirror::TakeClientList(xcb_get_property_cookie_t cookie) {
+    m_bListStale = false;
+    bool gone = false;
+    const auto reply = AwaitProperty(m_conn, cookie, &gone);
+    m_bHasList = reply != nullptr && reply->type == XA_WINDOW;
+    const auto values = Values32(reply.get(), XA_WINDOW);
+    std::vector<Window> list(values.begin(), values.end());
+    std::unordered_set<Window> now(list.begin(), list.end());
+    for (Window w : m_clients) {
+        if (now.count(w) != 0) continue;
+        auto it = m_windows.find(w);
+        if (it == m_windows.end()) continue;
+        Index(w, it->second, false);
+        it->second.bListed = false;
+        // One that nobody watches was kept for the list alone.
+        if ((it->second.bGone || !it->second.bSelected) && w != m_active) m_windows.erase(it);
+    }
+    for (Window w : list) {
+        CMirroredWindow& m = m_windows[w];
+        if (m.bGone) {
+            Revive(w, m);  // a new window with a destroyed one's id
+        } else if (!m.bListed) {
+            m.bListed = true;
+            Index(w, m, true);  // nothing yet unless known before
+            if (!m_isOurs(w)) m_pendingListed.push_back(w);
+        }
+    }
+    m_clients = std::move(list);
 }
 
 // Every request of a batch is sent before any reply is read: the parts that

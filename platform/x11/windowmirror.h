@@ -73,6 +73,8 @@ private:
     void CatchUp();
     void Refresh(const std::vector<Window>& windows, uint32_t parts);
     void RefreshClientList(uint32_t part);
+    xcb_get_property_cookie_t AskClientList();
+    void TakeClientList(xcb_get_property_cookie_t cookie);
     Window TopmostOf(const std::vector<Window>& candidates);
     std::vector<Window> ListedWhere(bool (*test)(const CMirroredWindow&));
     void OnConfigure(const XConfigureEvent& e);
@@ -98,6 +100,7 @@ private:
     std::unordered_map<Window, CRect> m_configured;
     std::vector<Window> m_clients;  // _NET_CLIENT_LIST as last read
     bool m_bListStale = true;
+    bool m_bListAsked = false;  // a question has wanted the list: it is read with the active window
     bool m_bHasList = false;
     std::unordered_multimap<std::string, Window> m_byClass;  // listed clients by either half of WM_CLASS
     std::vector<Window> m_pendingListed;                     // listed, with a type or class to read
