@@ -180,11 +180,30 @@ void CWindowMirror::MarkStale(Window subject, uint32_t parts) {
 void CWindowMirror::Forget(Window w) {
     if (auto it = m_windows.find(w); it != m_windows.end()) {
         MarkGone(w, it->second);
-        if (!it->second.bListed && w != m_active) m_windows.erase(it);
+        if (!it->second.bListed && w != m_active) Erase(it);
     }
     MarkStale(w, kAncestors);
-    m_framed.erase(w);
+    if (m_framed.erase(w) != 0) RememberGone(w);
     m_configured.erase(w);
+}
+
+void CWindowMirror::Erase(std::unordered_map<Window, CMirroredWindow>::iterator it) {
+    if (it->second.bGone) RememberGone(it->first);
+    m_windows.erase(it);
+}
+
+// A window forgotten as gone may still have a DestroyNotify to come, or to be
+// dispatched (one read ahead from the queue is): the last few such ids still
+// count as followed, so that the notice is not handed to the toolkit, which
+// would open its input method again for it.
+void CWindowMirror::RememberGone(Window w) {
+    m_recentlyGone[m_nextGone] = w;
+    m_nextGone = (m_nextGone + 1) % m_recentlyGone.size();
+}
+
+bool CWindowMirror::Follows(Window w) const {
+    return m_windows.count(w) != 0 || m_framed.count(w) != 0 ||
+           std::find(m_recentlyGone.begin(), m_recentlyGone.end(), w) != m_recentlyGone.end();
 }
 
 void CWindowMirror::MarkGone(Window w, CMirroredWindow& m) {
@@ -276,7 +295,7 @@ void CWindowMirror::DropGone() {
     for (Window w : m_dropLater)
         if (auto it = m_windows.find(w);
             it != m_windows.end() && it->second.bGone && !it->second.bListed && w != m_active)
-            m_windows.erase(it);
+            Erase(it);
     m_dropLater.clear();
 }
 
@@ -392,7 +411,7 @@ void CWindowMirror::TakeClientList(xcb_get_property_cookie_t cookie) {
         Index(w, it->second, false);
         it->second.bListed = false;
         // One that nobody watches was kept for the list alone.
-        if ((it->second.bGone || !it->second.bSelected) && w != m_active) m_windows.erase(it);
+        if ((it->second.bGone || !it->second.bSelected) && w != m_active) Erase(it);
     }
     for (Window w : list) {
         CMirroredWindow& m = m_windows[w];
@@ -491,7 +510,11 @@ void CWindowMirror::Refresh(const std::vector<Window>& windows, uint32_t parts) 
     while (!climbs.empty()) {
         for (Climb& c : climbs) {
             c.tree = xcb_query_tree(m_conn, c.at);
-            askPlace(asked[c.asked]);  // kept if this step finds the top frame
+            // Kept if this step finds the top frame. A listed window sits in
+            // a frame under a window manager that frames windows at all: its
+            // place is asked only with the steps above it.
+            Asked& a = asked[c.asked];
+            if (c.at != a.w || !m_windows[a.w].bListed) askPlace(a);
         }
         std::vector<Climb> next;
         for (Climb& c : climbs) {
@@ -518,6 +541,9 @@ void CWindowMirror::Refresh(const std::vector<Window>& windows, uint32_t parts) 
         }
         climbs.swap(next);
     }
+    // A listed window that has no frame after all.
+    for (Asked& a : asked)
+        if (!a.placeAsked && (a.need & (kMap | kGeometry)) && !m_windows[a.w].bGone) askPlace(a);
 
     for (Asked& a : asked) {
         CMirroredWindow& m = m_windows[a.w];

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -67,7 +68,7 @@ public:
     Window ListedDesktop();
     bool HasClientList();
     // Whether the window is one the mirror follows, a client or a frame around one.
-    bool Follows(Window w) const { return m_windows.count(w) != 0 || m_framed.count(w) != 0; }
+    bool Follows(Window w) const;
 
 private:
     void CatchUp();
@@ -81,6 +82,8 @@ private:
     void MarkStale(Window subject, uint32_t parts);
     void Forget(Window w);
     void MarkGone(Window w, CMirroredWindow& m);
+    void Erase(std::unordered_map<Window, CMirroredWindow>::iterator it);
+    void RememberGone(Window w);
     void Revive(Window w, CMirroredWindow& m);
     void Index(Window w, const CMirroredWindow& m, bool add);
     void DropGone();
@@ -109,4 +112,7 @@ private:
     // Gone windows that no question names any more (not listed, not active),
     // kept only until the caller has read the answer about them.
     std::vector<Window> m_dropLater;
+    // The windows last forgotten as gone, whose DestroyNotify may come yet.
+    std::array<Window, 64> m_recentlyGone{};
+    size_t m_nextGone = 0;
 };
