@@ -271,8 +271,9 @@ Window CWindowMirror::Active() {
             m_dropLater.push_back(m_active);
         bool gone = false;
         const auto cookie = xcb_get_property(m_conn, 0, m_root, m_atoms.netActiveWindow, XA_WINDOW, 0, 1);
-        // A client list that changed with it, once a question wants the list,
-        // comes in the same round trip: a new window is listed and active at once.
+        // A client list that changed with it comes in the same round trip
+        // while questions want the list (one has since the last such read): a
+        // new window is listed and made active at once.
         xcb_get_property_cookie_t list{};
         const bool withList = m_bListStale && m_bListAsked;
         if (withList) list = AskClientList();
@@ -282,7 +283,10 @@ Window CWindowMirror::Active() {
         // A new window may have the id of one that was destroyed.
         if (auto it = m_windows.find(m_active); it != m_windows.end() && it->second.bGone)
             Revive(m_active, it->second);
-        if (withList) TakeClientList(list);
+        if (withList) {
+            TakeClientList(list);
+            m_bListAsked = false;
+        }
         XEventsQueued(m_dpy, QueuedAfterReading);  // what came with the reply goes to the queue
     }
     return m_active;

@@ -103,7 +103,7 @@ private:
     std::unordered_map<Window, CRect> m_configured;
     std::vector<Window> m_clients;  // _NET_CLIENT_LIST as last read
     bool m_bListStale = true;
-    bool m_bListAsked = false;  // a question has wanted the list: it is read with the active window
+    bool m_bListAsked = false;  // a question wanted the list since it was last read with the active window
     bool m_bHasList = false;
     std::unordered_multimap<std::string, Window> m_byClass;  // listed clients by either half of WM_CLASS
     std::vector<Window> m_pendingListed;                     // listed, with a type or class to read
