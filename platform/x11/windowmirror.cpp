@@ -430,10 +430,10 @@ void CWindowMirror::TakeClientList(xcb_get_property_cookie_t cookie) {
     m_clients = std::move(list);
 }
 
-// Every request of a batch is sent before any reply is read: the parts that
-// no frame tells of go with the first step of the climb to the frames, and the
-// place and map state with each further step, so that a window one frame deep
-// costs two round trips. The frames are watched before what they tell of is
+// All the requests of a round are sent before any of its replies is read: the
+// parts that no frame tells of go with the first step of the climb to the
+// frames, and the place and map state with each further step, so that a
+// window one frame deep costs two round trips. The frames are watched before what they tell of is
 // read: a step's place is kept only when that step found the top frame.
 // Windows asked for their type and class alone (for the index) are not
 // watched: those are set before a window is mapped, and the client list tells
