@@ -316,7 +316,9 @@ const CMirroredWindow& CWindowMirror::Get(Window w, uint32_t parts) {
     // whatever else of it is stale comes in the same round trips. The place
     // comes only with a question that looks for the frames anyway, or with the
     // first question of a window (the new active one, most often).
-    parts |= (parts & kAncestors) || !m.bSelected ? kAll : kAll & ~(kAncestors | kGeometry | kMap);
+    // The root is read each time: only what is asked of it.
+    if (w != m_root)
+        parts |= (parts & kAncestors) || !m.bSelected ? kAll : kAll & ~(kAncestors | kGeometry | kMap);
     // Our own windows are never read here: the toolkit selects their events.
     if (!m.bGone && (m.stale & parts) != 0 && !m_isOurs(w)) Refresh({w}, parts);
     if (m.bGone && !m.bListed && w != m_active) m_dropLater.push_back(w);
