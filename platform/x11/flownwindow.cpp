@@ -92,6 +92,31 @@ void CFlOwnWindow::resize(int x, int y, int w, int h) {
     }
     // A notice from the window system (FLTK does not echo it back to the server).
     Fl_Window::resize(x, y, w, h);
+    Noticed(x, y, w, h);
+}
+
+bool CFlOwnWindow::TakePlaceNotice(const XConfigureEvent& e) {
+    const Window xid = fl_xid(this);
+    if (!m_bPicture || !shown() || parent() != nullptr || e.window != xid || e.event != xid) return false;
+    if (!e.send_event && m_framedXid == xid) return false;  // in the frame's coordinates
+    // The picture's size is the program's alone; a change of it is the toolkit's to take in.
+    if (e.width != w() || e.height != h()) return false;
+    const int x = e.x + e.border_width, y = e.y + e.border_width;
+    this->x(x);
+    this->y(y);
+    Noticed(x, y, e.width, e.height);
+    return true;
+}
+
+void CFlOwnWindow::Reparented(Window xid, bool bOntoRoot) {
+    if (bOntoRoot) {
+        if (m_framedXid == xid) m_framedXid = None;
+    } else {
+        m_framedXid = xid;
+    }
+}
+
+void CFlOwnWindow::Noticed(int x, int y, int w, int h) {
     if (x == m_rcPlaced.left && y == m_rcPlaced.top) return;
     const uint32_t since = static_cast<uint32_t>(m_desktop.TickCount() - m_placedTick);
     if (since < kEchoWindowMs) {

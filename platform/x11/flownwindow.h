@@ -23,6 +23,15 @@ public:
     void draw() override;
     void resize(int x, int y, int w, int h) override;
 
+    // A notice of the window's place that needs no question to the server:
+    // the window manager's own (synthetic, in root coordinates), or any of a
+    // window that sits right on the root. The toolkit asks the server where
+    // the window is for every one, two round trips. False when the toolkit is
+    // to take the notice as it would.
+    bool TakePlaceNotice(const XConfigureEvent& e);
+    // The window went into a frame, or back onto the root.
+    void Reparented(Window xid, bool bOntoRoot);
+
     // Moves and sizes the window as the program asks; never echoed back as a
     // window-manager move.
     void Place(const CRect& rcClient);
@@ -44,6 +53,9 @@ public:
 
 private:
     void Accept(int x, int y, int w, int h);
+    // The window system says the window is at (x, y): our own move, a late echo
+    // of one, or the window manager's.
+    void Noticed(int x, int y, int w, int h);
     // A notice of the window at (x, y), not where we placed it: accepted as the
     // window manager's move, or the first placement after the map put right.
     void Moved(int x, int y, int w, int h);
@@ -61,7 +73,8 @@ private:
     CRect m_rcPlaced;  // where we last put it: a late notice of an older place is ignored
     uint32_t m_placedTick = 0;
     bool m_bHoldPlace = false;
-    Atom m_motifAtom = None;  // None: FLTK's own hints stand
+    Window m_framedXid = None;  // the X window, while a frame holds it (a notice's place is the frame's then)
+    Atom m_motifAtom = None;    // None: FLTK's own hints stand
     long m_motif[5] = {};
     GC m_gc = nullptr;
     // The image the window was last given, kept from put to put: the screen

@@ -364,7 +364,7 @@ void CX11Desktop::DescribeMapped(COwnWindow& w, Window xid, bool bWatchPlace) {
 // while the program shows it is mapped again a moment later, unless the window
 // manager's WM_STATE says iconic (minimised, or on another desktop): the
 // program never unmaps a window it keeps (it hides by destroying), so only
-// another client can have.
+// another client can have. The moves of the eyes are taken here too.
 bool CX11Desktop::OnOwnWindowNotice(const XEvent& ev) {
     if (!KeepDisplayLock(ev)) {
         // Another client holds the lock of the running copy: this copy ends, as
@@ -396,6 +396,19 @@ bool CX11Desktop::OnOwnWindowNotice(const XEvent& ev) {
         }
         fl->do_callback();  // the toolkit's own menu or box: closed
         return true;
+    }
+    // The eyes' moves: each one's notice is taken here, without the toolkit's
+    // questions to the server.
+    if (ev.type == ConfigureNotify && ev.xconfigure.event == ev.xconfigure.window) {
+        for (const auto& [h, w] : m_windows)
+            if (w->fl && w->fl->TakePlaceNotice(ev.xconfigure)) return true;
+        return false;
+    }
+    if (ev.type == ReparentNotify && ev.xreparent.event == ev.xreparent.window) {
+        for (const auto& [h, w] : m_windows)
+            if (w->fl && w->fl->shown() && fl_xid(w->fl.get()) == ev.xreparent.window)
+                w->fl->Reparented(ev.xreparent.window, ev.xreparent.parent == m_root);
+        return false;
     }
     if (ev.type == UnmapNotify && ev.xunmap.event == ev.xunmap.window) {
         for (const auto& [h, w] : m_windows) {

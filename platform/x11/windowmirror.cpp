@@ -201,11 +201,30 @@ void CWindowMirror::MarkStale(Window subject, uint32_t parts) {
 void CWindowMirror::Forget(Window w) {
     if (auto it = m_windows.find(w); it != m_windows.end()) {
         MarkGone(w, it->second);
-        if (!it->second.bListed && w != m_active) m_windows.erase(it);
+        if (!it->second.bListed && w != m_active) Erase(it);
     }
     MarkStale(w, kAncestors);
-    m_framed.erase(w);
+    if (m_framed.erase(w) != 0) RememberGone(w);
     m_configured.erase(w);
+}
+
+void CWindowMirror::Erase(std::unordered_map<Window, CMirroredWindow>::iterator it) {
+    if (it->second.bGone) RememberGone(it->first);
+    m_windows.erase(it);
+}
+
+// A window forgotten as gone may still have a DestroyNotify to come, or to be
+// dispatched (one read ahead from the queue is): the last few such ids still
+// count as followed, so that the notice is not handed to the toolkit, which
+// would open its input method again for it.
+void CWindowMirror::RememberGone(Window w) {
+    m_recentlyGone[m_nextGone] = w;
+    m_nextGone = (m_nextGone + 1) % m_recentlyGone.size();
+}
+
+bool CWindowMirror::Follows(Window w) const {
+    return m_windows.count(w) != 0 || m_framed.count(w) != 0 ||
+           std::find(m_recentlyGone.begin(), m_recentlyGone.end(), w) != m_recentlyGone.end();
 }
 
 void CWindowMirror::MarkGone(Window w, CMirroredWindow& m) {
@@ -272,13 +291,23 @@ Window CWindowMirror::Active() {
             it != m_windows.end() && it->second.bGone && !it->second.bListed)
             m_dropLater.push_back(m_active);
         bool gone = false;
-        const auto reply = AwaitProperty(
-            m_conn, xcb_get_property(m_conn, 0, m_root, m_atoms.netActiveWindow, XA_WINDOW, 0, 1), &gone);
+        const auto cookie = xcb_get_property(m_conn, 0, m_root, m_atoms.netActiveWindow, XA_WINDOW, 0, 1);
+        // A client list that changed with it comes in the same round trip
+        // while questions want the list (one has since the last such read): a
+        // new window is listed and made active at once.
+        xcb_get_property_cookie_t list{};
+        const bool withList = m_bListStale && m_bListAsked;
+        if (withList) list = AskClientList();
+        const auto reply = AwaitProperty(m_conn, cookie, &gone);
         const auto v = Values32(reply.get(), XA_WINDOW);
         m_active = v.empty() ? None : v[0];
         // A new window may have the id of one that was destroyed.
         if (auto it = m_windows.find(m_active); it != m_windows.end() && it->second.bGone)
             Revive(m_active, it->second);
+        if (withList) {
+            TakeClientList(list);
+            m_bListAsked = false;
+        }
         XEventsQueued(m_dpy, QueuedAfterReading);  // what came with the reply goes to the queue
     }
     return m_active;
@@ -291,7 +320,7 @@ void CWindowMirror::DropGone() {
     for (Window w : m_dropLater)
         if (auto it = m_windows.find(w);
             it != m_windows.end() && it->second.bGone && !it->second.bListed && w != m_active)
-            m_windows.erase(it);
+            Erase(it);
     m_dropLater.clear();
 }
 
@@ -304,6 +333,13 @@ const CMirroredWindow& CWindowMirror::Get(Window w, uint32_t parts) {
     }
     // The frames tell of the moves and maps that the window itself may not hear of.
     if (parts & (kGeometry | kMap)) parts |= kAncestors;
+    // The program asks one part after another of the window it perches on:
+    // whatever else of it is stale comes in the same round trips. The place
+    // comes only with a question that looks for the frames anyway, or with the
+    // first question of a window (the new active one, most often).
+    // The root is read each time: only what is asked of it.
+    if (w != m_root)
+        parts |= (parts & kAncestors) || !m.bSelected ? kAll : kAll & ~(kAncestors | kGeometry | kMap);
     // Our own windows are never read here: the toolkit selects their events.
     if (!m.bGone && (m.stale & parts) != 0 && !m_isOurs(w)) Refresh({w}, parts);
     if (m.bGone && !m.bListed && w != m_active) m_dropLater.push_back(w);
@@ -361,53 +397,70 @@ Window CWindowMirror::TopmostOf(const std::vector<Window>& candidates) {
 // The list, and of the listed windows the part asked (their types, or their
 // classes): the classes are read with the first question that needs them.
 void CWindowMirror::RefreshClientList(uint32_t part) {
+    m_bListAsked = true;
     if (m_bListStale) {
-        m_bListStale = false;
-        bool gone = false;
-        const auto reply = AwaitProperty(
-            m_conn, xcb_get_property(m_conn, 0, m_root, m_atoms.netClientList, XA_WINDOW, 0, kWholeProperty),
-            &gone);
-        m_bHasList = reply != nullptr && reply->type == XA_WINDOW;
-        const auto values = Values32(reply.get(), XA_WINDOW);
-        std::vector<Window> list(values.begin(), values.end());
-        std::unordered_set<Window> now(list.begin(), list.end());
-        for (Window w : m_clients) {
-            if (now.count(w) != 0) continue;
-            auto it = m_windows.find(w);
-            if (it == m_windows.end()) continue;
-            Index(w, it->second, false);
-            it->second.bListed = false;
-            if (it->second.bGone && w != m_active) m_windows.erase(it);
-        }
-        for (Window w : list) {
-            CMirroredWindow& m = m_windows[w];
-            if (m.bGone) {
-                Revive(w, m);  // a new window with a destroyed one's id
-            } else if (!m.bListed) {
-                m.bListed = true;
-                Index(w, m, true);  // nothing yet unless known before
-                if (!m_isOurs(w)) m_pendingListed.push_back(w);
-            }
-        }
-        m_clients = std::move(list);
+        TakeClientList(AskClientList());
         XEventsQueued(m_dpy, QueuedAfterReading);
     }
+    // What is left for another question stays pending; a window dropped from
+    // the list since is not read (nor kept) for it.
+    const auto settled = [this](Window w) {
+        auto it = m_windows.find(w);
+        return it == m_windows.end() || it->second.bGone || !it->second.bListed ||
+               (it->second.stale & (kType | kClass)) == 0;
+    };
+    std::erase_if(m_pendingListed, settled);
     if (!m_pendingListed.empty()) {
         std::sort(m_pendingListed.begin(), m_pendingListed.end());
         m_pendingListed.erase(std::unique(m_pendingListed.begin(), m_pendingListed.end()),
                               m_pendingListed.end());
         Refresh(m_pendingListed, part);
-        // What is left for another question stays pending.
-        std::erase_if(m_pendingListed, [this](Window w) {
-            auto it = m_windows.find(w);
-            return it == m_windows.end() || it->second.bGone || !it->second.bListed ||
-                   (it->second.stale & (kType | kClass)) == 0;
-        });
+        std::erase_if(m_pendingListed, settled);
     }
 }
 
-// Every request of a batch is sent before any reply is read. The frames come
-// first: a window is watched before what it tells of is read.
+xcb_get_property_cookie_t CWindowMirror::AskClientList() {
+    return xcb_get_property(m_conn, 0, m_root, m_atoms.netClientList, XA_WINDOW, 0, kWholeProperty);
+}
+
+void CWindowMirror::TakeClientList(xcb_get_property_cookie_t cookie) {
+    m_bListStale = false;
+    bool gone = false;
+    const auto reply = AwaitProperty(m_conn, cookie, &gone);
+    m_bHasList = reply != nullptr && reply->type == XA_WINDOW;
+    const auto values = Values32(reply.get(), XA_WINDOW);
+    std::vector<Window> list(values.begin(), values.end());
+    std::unordered_set<Window> now(list.begin(), list.end());
+    for (Window w : m_clients) {
+        if (now.count(w) != 0) continue;
+        auto it = m_windows.find(w);
+        if (it == m_windows.end()) continue;
+        Index(w, it->second, false);
+        it->second.bListed = false;
+        // One that nobody watches was kept for the list alone.
+        if ((it->second.bGone || !it->second.bSelected) && w != m_active) Erase(it);
+    }
+    for (Window w : list) {
+        CMirroredWindow& m = m_windows[w];
+        if (m.bGone) {
+            Revive(w, m);  // a new window with a destroyed one's id
+        } else if (!m.bListed) {
+            m.bListed = true;
+            Index(w, m, true);  // nothing yet unless known before
+            if (!m_isOurs(w)) m_pendingListed.push_back(w);
+        }
+    }
+    m_clients = std::move(list);
+}
+
+// All the requests of a round are sent before any of its replies is read: the
+// parts that no frame tells of go with the first step of the climb to the
+// frames, and the place and map state with each further step, so that a
+// window one frame deep costs two round trips. The frames are watched before what they tell of is
+// read: a step's place is kept only when that step found the top frame.
+// Windows asked for their type and class alone (for the index) are not
+// watched: those are set before a window is mapped, and the client list tells
+// when the window goes.
 void CWindowMirror::Refresh(const std::vector<Window>& windows, uint32_t parts) {
     struct Asked {
         Window w;
@@ -416,67 +469,46 @@ void CWindowMirror::Refresh(const std::vector<Window>& windows, uint32_t parts) 
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
         xcb_get_property_cookie_t extents, netName, name, type, cls, owner, wmState;
+        bool placeAsked;  // the place and map state were asked after the frames were watched
     };
     std::vector<Asked> asked;
     for (Window w : windows) {
         CMirroredWindow& m = m_windows[w];
-        const uint32_t need = m.stale & parts;
+        uint32_t need = m.stale & parts;
         if (m.bGone || need == 0 || m_isOurs(w)) continue;
         // The root's own notices are the desktop's to select; it is read each time.
-        if (!m.bSelected && w != m_root) {
+        if (!m.bSelected && w != m_root && (need & ~(kType | kClass)) != 0) {
             xcb_change_window_attributes(m_conn, w, XCB_CW_EVENT_MASK, &kClientEvents);
             m.bSelected = true;
+            // Read while nobody watched: read again now that someone does.
+            m.stale |= kType | kClass;
+            need |= kType | kClass;
         }
-        asked.push_back({w, need, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}});
+        asked.push_back({w, need, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, false});
     }
     if (asked.empty()) return;
 
-    // The frames, one level a round.
-    struct Climb {
-        Window w;
-        Window at;
-        std::vector<Window> chain;
-        xcb_query_tree_cookie_t tree;
-    };
-    std::vector<Climb> climbs;
-    for (const Asked& a : asked)
-        if (a.need & kAncestors) climbs.push_back({a.w, a.w, {}, {}});
-    while (!climbs.empty()) {
-        for (Climb& c : climbs) c.tree = xcb_query_tree(m_conn, c.at);
-        std::vector<Climb> next;
-        for (Climb& c : climbs) {
-            bool gone = false;
-            const auto tree = Await<xcb_query_tree_reply_t>(m_conn, xcb_query_tree_reply, c.tree, &gone);
-            CMirroredWindow& m = m_windows[c.w];
-            if (tree == nullptr || tree->parent == XCB_NONE || tree->parent == m_root) {
-                if (tree == nullptr && c.at == c.w) m.bGone = true;
-                for (Window old : m.ancestors)
-                    if (auto f = m_framed.find(old); f != m_framed.end()) f->second.erase(c.w);
-                m.ancestors = std::move(c.chain);
-                for (Window a : m.ancestors) {
-                    auto [it, added] = m_framed.try_emplace(a);
-                    if (added) xcb_change_window_attributes(m_conn, a, XCB_CW_EVENT_MASK, &kFrameEvents);
-                    it->second.insert(c.w);
-                }
-                m.stale &= ~kAncestors;
-                continue;
-            }
-            c.chain.push_back(tree->parent);
-            c.at = tree->parent;
-            next.push_back(std::move(c));
+    const auto askPlace = [this](Asked& a) {
+        if (a.need & kMap) a.attrs = xcb_get_window_attributes(m_conn, a.w);
+        if (a.need & kGeometry) {
+            a.geometry = xcb_get_geometry(m_conn, a.w);
+            a.origin = xcb_translate_coordinates(m_conn, a.w, m_root, 0, 0);
         }
-        climbs.swap(next);
-    }
+        a.placeAsked = (a.need & (kMap | kGeometry)) != 0;
+    };
+    const auto dropPlace = [this](Asked& a) {
+        if (!a.placeAsked) return;
+        if (a.need & kMap) xcb_discard_reply(m_conn, a.attrs.sequence);
+        if (a.need & kGeometry) {
+            xcb_discard_reply(m_conn, a.geometry.sequence);
+            xcb_discard_reply(m_conn, a.origin.sequence);
+        }
+        a.placeAsked = false;
+    };
 
     const xcb_atom_t cardinal = XA_CARDINAL, window = XA_WINDOW, atom = XA_ATOM, string = XA_STRING;
     for (Asked& a : asked) {
         const Window w = a.w;
-        if (m_windows[w].bGone) continue;
-        if (a.need & kMap) a.attrs = xcb_get_window_attributes(m_conn, w);
-        if (a.need & kGeometry) {
-            a.geometry = xcb_get_geometry(m_conn, w);
-            a.origin = xcb_translate_coordinates(m_conn, w, m_root, 0, 0);
-        }
         if (a.need & kExtents)
             a.extents = xcb_get_property(m_conn, 0, w, m_atoms.netFrameExtents, cardinal, 0, 4);
         if (a.need & kTitle) {
@@ -488,11 +520,73 @@ void CWindowMirror::Refresh(const std::vector<Window>& windows, uint32_t parts) 
         if (a.need & kOwner) a.owner = xcb_get_property(m_conn, 0, w, m_wmTransientFor, window, 0, 1);
         if (a.need & kWmState)
             a.wmState = xcb_get_property(m_conn, 0, w, m_atoms.wmState, m_atoms.wmState, 0, 2);
+        // A window whose frames are known: its place now.
+        if (!(a.need & kAncestors)) askPlace(a);
     }
 
-    for (const Asked& a : asked) {
+    // The frames, one level a round.
+    struct Climb {
+        size_t asked;
+        Window at;
+        std::vector<Window> chain;
+        xcb_query_tree_cookie_t tree;
+    };
+    std::vector<Climb> climbs;
+    for (size_t i = 0; i < asked.size(); ++i)
+        if (asked[i].need & kAncestors) climbs.push_back({i, asked[i].w, {}, {}});
+    while (!climbs.empty()) {
+        for (Climb& c : climbs) {
+            c.tree = xcb_query_tree(m_conn, c.at);
+            // Kept if this step finds the top frame. A listed window sits in
+            // a frame under a window manager that frames windows at all: its
+            // place is asked only with the steps above it.
+            Asked& a = asked[c.asked];
+            if (c.at != a.w || !m_windows[a.w].bListed) askPlace(a);
+        }
+        std::vector<Climb> next;
+        for (Climb& c : climbs) {
+            bool gone = false;
+            const auto tree = Await<xcb_query_tree_reply_t>(m_conn, xcb_query_tree_reply, c.tree, &gone);
+            Asked& a = asked[c.asked];
+            CMirroredWindow& m = m_windows[a.w];
+            if (tree == nullptr || tree->parent == XCB_NONE || tree->parent == m_root) {
+                if (tree == nullptr && c.at == a.w) m.bGone = true;
+                for (Window old : m.ancestors)
+                    if (auto f = m_framed.find(old); f != m_framed.end()) f->second.erase(a.w);
+                m.ancestors = std::move(c.chain);
+                for (Window f : m.ancestors) m_framed[f].insert(a.w);
+                m.stale &= ~kAncestors;
+                continue;
+            }
+            // One more frame: watched before its place is asked again.
+            dropPlace(a);
+            if (m_framed.try_emplace(tree->parent).second)
+                xcb_change_window_attributes(m_conn, tree->parent, XCB_CW_EVENT_MASK, &kFrameEvents);
+            c.chain.push_back(tree->parent);
+            c.at = tree->parent;
+            next.push_back(std::move(c));
+        }
+        climbs.swap(next);
+    }
+    // A listed window that has no frame after all.
+    for (Asked& a : asked)
+        if (!a.placeAsked && (a.need & (kMap | kGeometry)) && !m_windows[a.w].bGone) askPlace(a);
+
+    for (Asked& a : asked) {
         CMirroredWindow& m = m_windows[a.w];
-        if (m.bGone) continue;
+        if (m.bGone) {
+            // Gone while its frames were looked for: what was asked goes unread.
+            dropPlace(a);
+            for (const auto& [part, cookie] : {std::pair{kExtents, a.extents},
+                                               {kTitle, a.netName},
+                                               {kTitle, a.name},
+                                               {kType, a.type},
+                                               {kClass, a.cls},
+                                               {kOwner, a.owner},
+                                               {kWmState, a.wmState}})
+                if (a.need & part) xcb_discard_reply(m_conn, cookie.sequence);
+            continue;
+        }
         bool gone = false;
         if (a.need & kMap) {
             const auto r = Await<xcb_get_window_attributes_reply_t>(m_conn, xcb_get_window_attributes_reply,

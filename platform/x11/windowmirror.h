@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -67,18 +68,22 @@ public:
     Window ListedDesktop();
     bool HasClientList();
     // Whether the window is one the mirror follows, a client or a frame around one.
-    bool Follows(Window w) const { return m_windows.count(w) != 0 || m_framed.count(w) != 0; }
+    bool Follows(Window w) const;
 
 private:
     void CatchUp();
     void Refresh(const std::vector<Window>& windows, uint32_t parts);
     void RefreshClientList(uint32_t part);
+    xcb_get_property_cookie_t AskClientList();
+    void TakeClientList(xcb_get_property_cookie_t cookie);
     Window TopmostOf(const std::vector<Window>& candidates);
     std::vector<Window> ListedWhere(bool (*test)(const CMirroredWindow&));
     void OnConfigure(const XConfigureEvent& e);
     void MarkStale(Window subject, uint32_t parts);
     void Forget(Window w);
     void MarkGone(Window w, CMirroredWindow& m);
+    void Erase(std::unordered_map<Window, CMirroredWindow>::iterator it);
+    void RememberGone(Window w);
     void Revive(Window w, CMirroredWindow& m);
     void Index(Window w, const CMirroredWindow& m, bool add);
     void DropGone();
@@ -98,6 +103,7 @@ private:
     std::unordered_map<Window, CRect> m_configured;
     std::vector<Window> m_clients;  // _NET_CLIENT_LIST as last read
     bool m_bListStale = true;
+    bool m_bListAsked = false;  // a question wanted the list since it was last read with the active window
     bool m_bHasList = false;
     std::unordered_multimap<std::string, Window> m_byClass;  // listed clients by either half of WM_CLASS
     std::vector<Window> m_pendingListed;                     // listed, with a type or class to read
@@ -108,4 +114,7 @@ private:
     // Gone windows that no question names any more (not listed, not active),
     // kept only until the caller has read the answer about them.
     std::vector<Window> m_dropLater;
+    // The windows last forgotten as gone, whose DestroyNotify may come yet.
+    std::array<Window, 64> m_recentlyGone{};
+    size_t m_nextGone = 0;
 };

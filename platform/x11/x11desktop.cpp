@@ -479,7 +479,7 @@ void CX11Desktop::OnXEvent(const XEvent& ev) {
         if (covered) RaiseTopMost();
     }
     if (ev.type == PropertyNotify && ev.xproperty.window == m_root &&
-        ev.xproperty.atom == m_atoms.netActiveWindow) {
+        ev.xproperty.atom == m_atoms.netActiveWindow && !ActiveChangesAgain()) {
         const Window active = m_mirror.Active();
         const HWND h = HandleOf(active);
         // Right after a press activated one of ours, a notice of another window is
@@ -492,6 +492,29 @@ void CX11Desktop::OnXEvent(const XEvent& ev) {
         }
         SetActive(Own(h) != nullptr ? h : nullptr);
     }
+}
+
+// Another change of the active window read with this one: it answers for both,
+// with one question (a window that goes and a new one that takes the focus
+// change it twice in a moment).
+bool CX11Desktop::ActiveChangesAgain() {
+    struct Look {
+        Window root;
+        Atom atom;
+        bool found;
+    } look{m_root, m_atoms.netActiveWindow, false};
+    XEvent ev;
+    // The queue is only looked through: nothing is taken from it.
+    XCheckIfEvent(
+        m_dpy, &ev,
+        [](Display*, XEvent* e, XPointer arg) -> Bool {
+            auto* l = reinterpret_cast<Look*>(arg);
+            l->found = l->found || (e->type == PropertyNotify && e->xproperty.window == l->root &&
+                                    e->xproperty.atom == l->atom);
+            return False;
+        },
+        reinterpret_cast<XPointer>(&look));
+    return look.found;
 }
 
 void CX11Desktop::OnCloseRequest(HWND hwnd) { Queue().PostMessage(hwnd, WM_CLOSE, 0, 0); }

@@ -155,6 +155,7 @@ private:
     CFrameExtents DecorationEstimate() const;
     CFrameExtents ExtentsToUnits(const CFrameExtents& device) const;
     void SetActive(HWND hwnd);
+    bool ActiveChangesAgain();
     bool IsOurs(Window xid) const;
     void WatchStacking();
     void RaiseTopMost();

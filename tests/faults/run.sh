@@ -783,15 +783,16 @@ case_ride_drawn() {
 }
 eyes_moved_on() { [ "$(DISPLAY=$1 "$probe" geometry "$2" | cut -d' ' -f1-2)" != "500 300" ]; }
 
-# The mirror of other windows, given ids that do not exist and windows
-# destroyed right after being made active, keeps no more for more of them.
+# The mirror of other windows, given ids that do not exist, windows destroyed
+# right after being made active and windows listed and dropped from the list,
+# keeps no more for more of them.
 case_mirror_churn() {
     local out before after problems=
     out=$("$build/peepkin-mirror-churn" 5000) || problems+=" the churn failed: $out"
     read -r before after <<<"$out"
     [ -n "$after" ] && [ $((after - before)) -le 262144 ] ||
-        problems+=" the heap grew from $before to $after bytes over 10000 bogus activations"
-    check "bogus and vanishing active windows: the mirror stays bounded" "$problems"
+        problems+=" the heap grew from $before to $after bytes over 10000 bogus activations and 5000 listings"
+    check "bogus and vanishing active windows, listed windows that go: the mirror stays bounded" "$problems"
 }
 
 hostile_x_cases() {
