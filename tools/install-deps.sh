@@ -2,6 +2,7 @@
 # Installs the Debian packages Peepkin needs, only those missing.
 #   tools/install-deps.sh run      what building and running the eyes needs
 #   tools/install-deps.sh package  that, plus what making the Debian package needs
+#   tools/install-deps.sh wayland  what the Wayland suite and benchmark need beside the build
 #   tools/install-deps.sh test     all of that, plus everything the tests use
 set -euo pipefail
 
@@ -23,13 +24,23 @@ package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb openbox tint2 xdotool
   x11-utils x11-apps metacity x11-session-utils x11-xserver-utils xserver-xephyr g++-mingw-w64-x86-64 wine wine64
   desktop-file-utils man-db lintian librsvg2-bin imagemagick appstream nsis icoutils unzip)
+# The Wayland suite and benchmark: two headless desktops with XWayland (GNOME
+# Shell, KWin with the breeze title bars), their buses and settings tools (dbus,
+# gsettings and gdbus from libglib2.0-bin, the dconf back end), and what its two
+# small clients build with (the fake-input protocol description turned into code
+# by wayland-scanner from libwayland-dev; GTK 3 for a native window; pkg-config).
+# About 300 packages and 330 MB beside the other tests' (30 s to install with a
+# warm package cache).
+wayland_packages=(gnome-shell kwin-wayland breeze plasma-wayland-protocols libwayland-dev libgtk-3-dev
+  dbus dbus-daemon libglib2.0-bin dconf-gsettings-backend xwayland x11-apps x11-utils pkg-config imagemagick)
 
 wanted=("${run_packages[@]}")
 case ${1:-run} in
   run) ;;
   package) wanted+=("${package_packages[@]}") ;;
-  test) wanted+=("${package_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
+  wayland) wanted+=("${wayland_packages[@]}") ;;
+  test) wanted+=("${package_packages[@]}" "${test_packages[@]}" "${wayland_packages[@]}") ;;
+  *) echo "usage: $0 [run|package|wayland|test]" >&2; exit 2 ;;
 esac
 
 missing=()
