@@ -5,6 +5,7 @@
  *   peepkin-wl-pointer gnome|kwin     reads commands from standard input, one a line,
  *                                     and answers each with "ok" or "error ...":
  *     to X Y        the pointer to the global point (logical pixels)
+ *     by DX DY      the pointer moved by so much, as a hand moves a mouse
  *     press | release   the left button
  *     shot X Y W H FILE  a PPM of that part of the screen as the compositor shows it
  *
@@ -96,6 +97,10 @@ static int start(void) {
     return 1;
 }
 
+/* Where GNOME's pointer went last; while the button is down (a drag) "to" moves
+ * from there, as a passage through the corner would drop the window there. */
+static int last_x, last_y, pressed_now;
+
 static int gnome_motion(double dx, double dy, GError **err) {
     GVariant *r = call("org.gnome.Mutter.RemoteDesktop", rd_session, "org.gnome.Mutter.RemoteDesktop.Session",
                        "NotifyPointerMotionRelative", g_variant_new("(dd)", dx, dy), NULL, err);
@@ -108,10 +113,23 @@ static int pointer_to(int x, int y, GError **err) {
         org_kde_kwin_fake_input_pointer_motion_absolute(fake, wl_fixed_from_int(x), wl_fixed_from_int(y));
         return wl_display_roundtrip(wl) >= 0;
     }
-    return gnome_motion(-100000, -100000, err) && gnome_motion(x, y, err);
+    const int ok = pressed_now ? gnome_motion(x - last_x, y - last_y, err)
+                               : gnome_motion(-100000, -100000, err) && gnome_motion(x, y, err);
+    last_x = x, last_y = y;
+    return ok;
+}
+
+static int pointer_by(int dx, int dy, GError **err) {
+    if (kwin) {
+        org_kde_kwin_fake_input_pointer_motion(fake, wl_fixed_from_int(dx), wl_fixed_from_int(dy));
+        return wl_display_roundtrip(wl) >= 0;
+    }
+    last_x += dx, last_y += dy;
+    return gnome_motion(dx, dy, err);
 }
 
 static int button(int pressed, GError **err) {
+    pressed_now = pressed;
     if (kwin) {
         org_kde_kwin_fake_input_button(fake, BTN_LEFT, pressed ? 1 : 0);
         return wl_display_roundtrip(wl) >= 0;
@@ -226,6 +244,8 @@ int main(int argc, char **argv) {
         char file[4096];
         if (sscanf(line, "to %d %d", &x, &y) == 2)
             ok = pointer_to(x, y, &err);
+        else if (sscanf(line, "by %d %d", &x, &y) == 2)
+            ok = pointer_by(x, y, &err);
         else if (strncmp(line, "press", 5) == 0)
             ok = button(1, &err);
         else if (strncmp(line, "release", 7) == 0)

@@ -9,7 +9,7 @@
 #   tests/e2e/wayland/session.sh gnome|kwin [COMMAND...]
 # starts the desktop, runs COMMAND (a shell if none) with DISPLAY, XAUTHORITY,
 # WAYLAND_DISPLAY and DBUS_SESSION_BUS_ADDRESS set and `wlpointer` on the PATH
-# (commands on standard input: "to X Y", "press", "release", "shot X Y W H FILE"),
+# (commands on standard input: "to X Y", "by DX DY", "press", "release", "shot X Y W H FILE"),
 # and stops the desktop when COMMAND ends. WL_EXTENSIONS (uuids) are enabled in
 # GNOME before it starts; WL_DATA_DIR (a prefix's share folder) is searched for
 # extensions and scripts before the system's.
@@ -151,7 +151,7 @@ start_pointer() {
   wlpointer to 1 1 || { echo "$0: cannot move the pointer" >&2; cat "$WORK/pointer.log" >&2; return 1; }
 }
 
-wlpointer() {  # wlpointer COMMAND...: "to X Y", "press", "release", "shot X Y W H FILE"
+wlpointer() {  # wlpointer COMMAND...: "to X Y", "by DX DY", "press", "release", "shot X Y W H FILE"
   local answer
   echo "$*" >&7
   read -r -t 20 answer <&8 || { echo "$0: wlpointer $*: no answer" >&2; return 1; }
