@@ -6,6 +6,8 @@
  *                                     and answers each with "ok" or "error ...":
  *     to X Y        the pointer to the global point (logical pixels)
  *     by DX DY      the pointer moved by so much, as a hand moves a mouse
+ *     circle X Y R S  the pointer round a circle of radius R about (X, Y) for S
+ *                   seconds, a step every 20 ms, a turn every 2 s (for the benchmark)
  *     press | release   the left button
  *     shot X Y W H FILE  a PPM of that part of the screen as the compositor shows it
  *
@@ -23,6 +25,7 @@
 #include <gio/gunixfdlist.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <linux/input-event-codes.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -140,6 +143,20 @@ static int button(int pressed, GError **err) {
     return r != NULL;
 }
 
+static int circle(int cx, int cy, int r, int seconds, GError **err) {
+    const int steps = seconds * 50;
+    if (!pointer_to(cx + r, cy, err)) return 0;
+    int x = cx + r, y = cy;
+    for (int i = 1; i <= steps; ++i) {
+        const double a = 2 * G_PI * (i % 100) / 100.0;
+        const int nx = cx + (int)lround(r * cos(a)), ny = cy + (int)lround(r * sin(a));
+        if (!(kwin ? pointer_to(nx, ny, err) : pointer_by(nx - x, ny - y, err))) return 0;
+        x = nx, y = ny;
+        g_usleep(20000);
+    }
+    return 1;
+}
+
 static int write_ppm(const char *file, int w, int h, const unsigned char *rgb) {
     FILE *f = fopen(file, "wb");
     if (!f) return 0;
@@ -246,6 +263,8 @@ int main(int argc, char **argv) {
             ok = pointer_to(x, y, &err);
         else if (sscanf(line, "by %d %d", &x, &y) == 2)
             ok = pointer_by(x, y, &err);
+        else if (sscanf(line, "circle %d %d %d %d", &x, &y, &w, &h) == 4)
+            ok = circle(x, y, w, h, &err);
         else if (strncmp(line, "press", 5) == 0)
             ok = button(1, &err);
         else if (strncmp(line, "release", 7) == 0)

@@ -9,10 +9,11 @@
 #   tests/e2e/wayland/session.sh gnome|kwin [COMMAND...]
 # starts the desktop, runs COMMAND (a shell if none) with DISPLAY, XAUTHORITY,
 # WAYLAND_DISPLAY and DBUS_SESSION_BUS_ADDRESS set and `wlpointer` on the PATH
-# (commands on standard input: "to X Y", "by DX DY", "press", "release", "shot X Y W H FILE"),
-# and stops the desktop when COMMAND ends. WL_EXTENSIONS (uuids) are enabled in
-# GNOME before it starts; WL_DATA_DIR (a prefix's share folder) is searched for
-# extensions and scripts before the system's.
+# (wlpointer to X Y | by DX DY | circle X Y R SECONDS | press | release |
+# shot X Y W H FILE: the compositor's pointer and screenshots), and stops the
+# desktop when COMMAND ends. WL_EXTENSIONS (uuids) are enabled in GNOME before
+# it starts; WL_DATA_DIR (a prefix's share folder) is searched for extensions
+# and scripts before the system's.
 
 WL_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$WL_HERE/../x11/desktop.sh"  # wait_until, stop_started
@@ -41,7 +42,7 @@ build_wayland_tools() {
     wayland-scanner client-header "$xml" "$dir/fake-input-client-protocol.h" &&
       wayland-scanner private-code "$xml" "$dir/fake-input-protocol.c" &&
       cc -O2 -Wall -I"$dir" -o "$dir/peepkin-wl-pointer" "$WL_HERE/pointer.c" "$dir/fake-input-protocol.c" \
-        $(pkg-config --cflags --libs gio-unix-2.0 gdk-pixbuf-2.0 wayland-client) || return 1
+        $(pkg-config --cflags --libs gio-unix-2.0 gdk-pixbuf-2.0 wayland-client) -lm || return 1
   fi
   if [ ! -x "$dir/peepkin-wl-window" ] || [ "$WL_HERE/testwindow.c" -nt "$dir/peepkin-wl-window" ]; then
     cc -O2 -Wall -o "$dir/peepkin-wl-window" "$WL_HERE/testwindow.c" $(pkg-config --cflags --libs gtk+-3.0) ||
@@ -151,10 +152,11 @@ start_pointer() {
   wlpointer to 1 1 || { echo "$0: cannot move the pointer" >&2; cat "$WORK/pointer.log" >&2; return 1; }
 }
 
-wlpointer() {  # wlpointer COMMAND...: "to X Y", "by DX DY", "press", "release", "shot X Y W H FILE"
-  local answer
+wlpointer() {  # wlpointer COMMAND...: one of those the driver reads (see the top)
+  local answer wait=20
+  [ "$1" = circle ] && wait=$((${5:-0} + 20))
   echo "$*" >&7
-  read -r -t 20 answer <&8 || { echo "$0: wlpointer $*: no answer" >&2; return 1; }
+  read -r -t "$wait" answer <&8 || { echo "$0: wlpointer $*: no answer" >&2; return 1; }
   [ "$answer" = ok ] || { echo "$0: wlpointer $*: $answer" >&2; return 1; }
 }
 
