@@ -135,6 +135,8 @@ CRect CX11Desktop::TaskbarFrame() const {
 // A real click, so that whatever the panel keeps there reacts as to the user's
 // own; press and release, so that a menu it opens stays open.
 void CX11Desktop::ClickStartButton() {
+    // The glide's last step reaches the compositor's pointer before the press.
+    FlushWarp(true);
     if (m_bPanelIsTaskbar) {
         OpenLauncher();
         return;
@@ -253,7 +255,8 @@ HWND CX11Desktop::ForegroundWindow() {
 }
 
 bool CX11Desktop::SetForeground(HWND hwnd) {
-    if (hwnd == nullptr || hwnd == kStartButton || hwnd == NativeStandIn() || hwnd == PanelStandIn()) return false;
+    if (hwnd == nullptr || hwnd == kStartButton || hwnd == NativeStandIn() || hwnd == PanelStandIn())
+        return false;
     const Window xid = XidOf(hwnd);
     // The desktop takes no focus on X; asking for it would close a menu the
     // panel has just opened.
