@@ -19,10 +19,11 @@ package_packages=(dpkg-dev file)
 # for a desktop of two monitors side by side); the
 # Windows build and its suite (icotool makes the icon, makensis the installer,
 # wrestool and unzip take them apart again); the package suite (desktop-file-validate, man,
-# lintian; rsvg-convert and ImageMagick to measure the icons; appstreamcli).
+# lintian; rsvg-convert and ImageMagick to measure the icons; appstreamcli); node runs the
+# compositor helpers against stand-ins of the shell and of KWin.
 test_packages=(libgtest-dev libbenchmark-dev dbus-daemon clang libclang-rt-14-dev xvfb openbox tint2 xdotool
   x11-utils x11-apps metacity x11-session-utils x11-xserver-utils xserver-xephyr g++-mingw-w64-x86-64 wine wine64
-  desktop-file-utils man-db lintian librsvg2-bin imagemagick appstream nsis icoutils unzip)
+  desktop-file-utils man-db lintian librsvg2-bin imagemagick appstream nsis icoutils unzip nodejs)
 
 wanted=("${run_packages[@]}")
 case ${1:-run} in
