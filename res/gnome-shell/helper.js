@@ -87,7 +87,7 @@ var PeepkinHelper = class {
         this._signalId = bus.signal_subscribe(owner, PEEPKIN_INTERFACE, null, PEEPKIN_OBJECT_PATH, null,
             this._Gio.DBusSignalFlags.NONE, (c, sender, path, iface, signal, params) => this._onSignal(signal, params));
         this._focusId = this._shell.display.connect('notify::focus-window', () => this._followFocus());
-        this._followFocus();
+        this._followWindow(this._shell.display.focus_window);
         this._tickId = this._GLib.timeout_add(this._GLib.PRIORITY_DEFAULT, PEEPKIN_TICK_MS, () => {
             this._tick();
             return this._GLib.SOURCE_CONTINUE;
@@ -121,15 +121,24 @@ var PeepkinHelper = class {
         }
     }
 
+    // Newer shells reach the input backend through the stage's context and
+    // deprecate the default backend.
     _warp(x, y) {
-        const seat = this._Clutter.get_default_backend().get_default_seat();
-        seat.warp_pointer(x, y);
+        const context = this._shell.stage && this._shell.stage.context;
+        const backend = context && typeof context.get_backend === 'function' ? context.get_backend()
+                                                                              : this._Clutter.get_default_backend();
+        backend.get_default_seat().warp_pointer(x, y);
         this._tick();
     }
 
     _followFocus() {
         const window = this._shell.display.focus_window;
         if (window === this._window) return;
+        this._followWindow(window);
+        this._tick();
+    }
+
+    _followWindow(window) {
         this._unfollowWindow();
         this._window = window;
         if (window) {
@@ -145,7 +154,6 @@ var PeepkinHelper = class {
             }));
         }
         this._windowDirty = true;
-        this._tick();
     }
 
     _unfollowWindow() {
