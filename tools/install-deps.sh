@@ -15,15 +15,16 @@ run_packages=(cmake g++ make libfltk1.3-dev libx11-dev libx11-xcb-dev libxcb1-de
 package_packages=(dpkg-dev file)
 # The unit tests and benchmarks (dbus-daemon for a private session bus); the fuzzer (clang); the X11 suite's desktop
 # (xvfb, openbox, tint2) and tools (xdotool; xprop and xdpyinfo from x11-utils;
-# xlogo and, for the benchmark, xeyes from x11-apps; a second window manager,
-# metacity; xsm from x11-session-utils with iceauth from x11-xserver-utils; Xephyr
+# xlogo and, for the benchmark, xeyes from x11-apps; two more window managers,
+# metacity and icewm; wmctrl for a pager's requests; xsm from x11-session-utils
+# with iceauth from x11-xserver-utils; Xephyr
 # for a desktop of two monitors side by side); the
 # Windows build and its suite (icotool makes the icon, makensis the installer,
 # wrestool and unzip take them apart again); the package suite (desktop-file-validate, man,
 # lintian; rsvg-convert and ImageMagick to measure the icons; appstreamcli); node runs the
 # compositor helpers against stand-ins of the shell and of KWin.
 test_packages=(libgtest-dev libbenchmark-dev dbus-daemon clang libclang-rt-14-dev xvfb openbox tint2 xdotool
-  x11-utils x11-apps metacity x11-session-utils x11-xserver-utils xserver-xephyr g++-mingw-w64-x86-64 wine wine64
+  x11-utils x11-apps metacity icewm wmctrl x11-session-utils x11-xserver-utils xserver-xephyr g++-mingw-w64-x86-64 wine wine64
   desktop-file-utils man-db lintian librsvg2-bin imagemagick appstream nsis icoutils unzip nodejs)
 # The Wayland suite and benchmark: two headless desktops with XWayland (GNOME
 # Shell, KWin with the breeze title bars), their buses and settings tools (dbus,
