@@ -14,6 +14,7 @@
 #include "platform/framework/region.h"
 #include "platform/framework/scale.h"
 #include "platform/framework/surface.h"
+#include "platform/x11/compositorsource.h"
 #include "platform/x11/windowmirror.h"
 #include "platform/x11/xprops.h"
 
@@ -138,7 +139,9 @@ private:
     HWND HandleOf(Window xid) const;
     void Show(COwnWindow& w, bool bActivate);
     void DescribeToManager(COwnWindow& w, Window xid);
-    void DescribeMapped(COwnWindow& w, Window xid);
+    // bWatchPlace: the manager may still put it elsewhere than the program did.
+    void DescribeMapped(COwnWindow& w, Window xid, bool bWatchPlace);
+    bool SettleFirstPlace(COwnWindow& w, Window xid);  // true: it stands where the program put it
     void Hide(COwnWindow& w);
     static void MapAgain(void* hwnd);
     void ApplyShape(COwnWindow& w);
@@ -173,6 +176,26 @@ private:
     CRect StartButtonRect() const;
     void ClickStartButton();
     bool CloseOtherWindow(Window w, uint32_t timeoutMs);
+    CRect TaskbarFrame() const;
+
+    // A Wayland compositor's helper (compositor.cpp)
+    static HWND NativeStandIn();  // the active native window, which has no X window
+    static HWND PanelStandIn();   // the shell's panel, when no X window is the taskbar
+    void OpenCompositorSource();
+    void CloseCompositorSource();
+    static void OnBusInput(int fd, void* self);
+    void HearCompositor();
+    bool HelperSpeaks();
+    std::string KWinScriptPath();
+    void LoadKWinScript();
+    std::optional<CPoint> HelperPointer();
+    std::optional<HWND> HelperForeground();  // nothing when no helper says
+    CCaptionMetrics NativeCaption() const;
+    bool HasCompositorPanel() const;
+    CRect PanelRect() const;
+    void WarpThroughHelper(CPoint device);
+    void FlushWarp(bool bNow);
+    void OpenLauncher();
 
     Display* m_dpy;
     Window m_root;
@@ -199,6 +222,7 @@ private:
     uint32_t m_pressActivatedTick = 0;
 
     long m_rootEvents = 0;               // what we listen to on the root window
+    bool m_bPopupAsSplash = false;       // the manager moves only a splash window wherever its program asks
     std::vector<CRect> m_monitors;       // in units, as last asked; asked again when the root changes size
     bool m_bKeepAboveOurselves = false;  // no window manager keeps the topmost windows above
     Window m_taskbar = None;             // the dock whose start end is the Start button
@@ -209,6 +233,16 @@ private:
     int m_nTakenSinceLook = 0;  // messages taken since the connection was last read
     bool m_bPumping = false;
     std::vector<pollfd> m_pollFds;
+    std::unique_ptr<CCompositorSource> m_source;  // none without a session bus
+    int m_busFd = -1;                             // the toolkit watches it
+    uint64_t m_sourceOpenedMs = 0;
+    bool m_bHintDone = false;
+    bool m_bKWinScriptLoaded = false;
+    std::string m_kwinProblem;
+    CHelperWindow m_native;          // the native window last active
+    bool m_bPanelIsTaskbar = false;  // the Start button is the shell's launcher
+    std::optional<CPoint> m_pendingWarp;
+    uint64_t m_lastWarpMs = 0;
     int m_requestLog = -1;  // the benchmark's count of requests, or -1
     uint64_t m_lastRequestLogMs = 0;
 };
