@@ -209,11 +209,14 @@ CCaptionMetrics CX11Desktop::NativeCaption() const {
     return {0, m_scale.ToUnits(caption)};
 }
 
-// Where the shell keeps its panel, in the screen's pixels, when no X window
-// is the taskbar; nothing without a compositor to ask.
-bool CX11Desktop::HasCompositorPanel() const {
-    return m_source && (m_source->ShellOnBus() || m_source->KWinOnBus());
+// The shell's own panel is the taskbar in its Wayland session, where a click
+// through XTest could not reach it; elsewhere only when X has no dock at all.
+bool CX11Desktop::UseCompositorPanel(bool bNoXDock) const {
+    const bool compositor = m_source && (m_source->ShellOnBus() || m_source->KWinOnBus());
+    return compositor && (bNoXDock || InWaylandSession());
 }
+
+// Where the shell keeps its panel, in the screen's pixels.
 
 CRect CX11Desktop::PanelRect() const {
     const CRect m = m_monitors.empty() ? CRect{} : m_scale.RectToDevice(m_monitors.front());
