@@ -276,7 +276,10 @@ void CCompositorSource::HandleCall(DBusMessage* msg) {
         const char* helper = nullptr;
         dbus_uint32_t version = 0;
         dbus_bool_t canWarp = FALSE;
-        ok = dbus_message_get_args(msg, &err, DBUS_TYPE_STRING, &helper, DBUS_TYPE_UINT32, &version,
+        // KWin's scripts send every whole number as int32: a version in either.
+        ok = dbus_message_get_args(msg, nullptr, DBUS_TYPE_STRING, &helper, DBUS_TYPE_UINT32, &version,
+                                   DBUS_TYPE_BOOLEAN, &canWarp, DBUS_TYPE_INVALID) ||
+             dbus_message_get_args(msg, &err, DBUS_TYPE_STRING, &helper, DBUS_TYPE_INT32, &version,
                                    DBUS_TYPE_BOOLEAN, &canWarp, DBUS_TYPE_INVALID);
         if (ok) {
             fromHelper();
@@ -295,8 +298,12 @@ void CCompositorSource::HandleCall(DBusMessage* msg) {
         dbus_int32_t x = 0, y = 0, width = 0, height = 0;
         dbus_uint32_t xid = 0;
         const char *title = nullptr, *kind = nullptr;
-        ok = dbus_message_get_args(msg, &err, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_INT32,
+        // The X id as uint32, or as the int32 a KWin script sends (X ids fit in 29 bits).
+        ok = dbus_message_get_args(msg, nullptr, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_INT32,
                                    &width, DBUS_TYPE_INT32, &height, DBUS_TYPE_UINT32, &xid, DBUS_TYPE_STRING,
+                                   &title, DBUS_TYPE_STRING, &kind, DBUS_TYPE_INVALID) ||
+             dbus_message_get_args(msg, &err, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_INT32,
+                                   &width, DBUS_TYPE_INT32, &height, DBUS_TYPE_INT32, &xid, DBUS_TYPE_STRING,
                                    &title, DBUS_TYPE_STRING, &kind, DBUS_TYPE_INVALID);
         if (ok) {
             fromHelper();
