@@ -25,6 +25,7 @@ if [ -z "${PEEPKIN_WL_PRIVATE:-}" ]; then
     [ -x "$f" ] || { echo "run.sh: $f is missing; build everything in $BUILD" >&2; exit 2; }
   done
   # Not under /tmp: each desktop has a /tmp of its own.
+  can_unshare || exit 2
   WORK=$(mktemp -d /var/tmp/peepkin-wl-e2e.XXXXXX)
   trap '[ -n "${PEEPKIN_E2E_KEEP:-}" ] || rm -rf "$WORK"' EXIT
   cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 ||

@@ -22,7 +22,15 @@ WL_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 #   enter_private_namespaces "$0" "$@"   (does not return outside them)
 enter_private_namespaces() {
   [ -n "${PEEPKIN_WL_PRIVATE:-}" ] && return 0
+  can_unshare || exit 2
   PEEPKIN_WL_PRIVATE=1 exec unshare --mount --net --fork "$@"
+}
+
+# Namespaces of one's own want root (or a user namespace): says so when not.
+can_unshare() {
+  unshare --mount --net true 2>/dev/null && return 0
+  echo "$0: cannot make mount and network namespaces here ($(unshare --mount --net true 2>&1)); run as root" >&2
+  return 1
 }
 
 # Inside the namespaces: a /tmp that nothing else sees. What lay under the
