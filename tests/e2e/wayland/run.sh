@@ -194,6 +194,15 @@ with_helper() {
   drag_native -150 120
   check "the native window moved by its header bar" wait_until 10 moved_from "$before"
   if ! check "the eyes follow the native window's move" wait_until 10 rides_native; then says_where; fi
+  if [ "$DESKTOP" = kwin ]; then
+    # Another client runs a script of its own the usual way: KWin's start then
+    # unloads every running script named like an installed, unenabled package.
+    printf 'print("another script");\n' >"$WORK/another.js"
+    gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$WORK/another.js" another >/dev/null
+    gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.start >/dev/null
+    check "the eyes' script runs on when another client starts KWin's scripts" \
+      looks_at $((NX + NW - 50)) $((NY + 200))
+  fi
   # The native window activated again, under the eyes: they stay in front.
   click_native
   wlpointer to 980 740
