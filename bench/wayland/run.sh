@@ -65,8 +65,16 @@ started=()
 trap stop_wayland_session EXIT
 trap 'exit 130' INT TERM
 private_tmp || exit 2
+EYES_PROGRAM=$PREFIX/bin/peepkin
 if [ "$HELPER" = with ]; then
   export WL_DATA_DIR=$PREFIX/share WL_EXTENSIONS=peepkin-legacy@example.org
+else
+  # As in the suite: a copy away from the prefix, the sources' script out of
+  # sight, so that KWin gets no script either.
+  mkdir -p "$WORK/bare/bin"
+  cp "$PREFIX/bin/peepkin" "$WORK/bare/bin/"
+  EYES_PROGRAM=$WORK/bare/bin/peepkin
+  mount -t tmpfs peepkin-none "$HERE/../../res/kwin" || exit 2
 fi
 start_wayland_session "$DESKTOP" >/dev/null
 export XDG_CONFIG_HOME=$HOME/.config LANG=C.UTF-8
@@ -86,7 +94,7 @@ EYES_PID=
 start_eyes() {
   mkdir -p "$XDG_CONFIG_HOME/peepkin"
   printf '[PEEPKIN]\nPOS=800 120\n' >"$XDG_CONFIG_HOME/peepkin/peepkin.ini"
-  "$PREFIX/bin/peepkin" >>"$WORK/peepkin.log" 2>&1 &
+  "$EYES_PROGRAM" >>"$WORK/peepkin.log" 2>&1 &
   EYES_PID=$!
   started+=("$EYES_PID")
   "$BUILD/peepkin-x11-probe" find "Peepkin for Win95!" 15000 >/dev/null ||
