@@ -226,23 +226,45 @@ void CX11Desktop::DescribeToManager(COwnWindow& w, Window xid) {
     const COwnWindow* owner = Own(w.owner);
     const Window ownerXid = XidOf(w.owner);
     if (owner != nullptr && ownerXid != None) {
-        XSetTransientForHint(m_dpy, xid, ownerXid);
+        // Not for the hidden owner: a window transient for one never mapped counts
+        // as a dialog to some managers, kept wholly inside the area the panels leave.
+        if (owner->kind != COwnWindow::Kind::Hidden) XSetTransientForHint(m_dpy, xid, ownerXid);
         const Window leader = owner->hiddenXid != None ? owner->hiddenXid : ownerXid;
         XChangeProperty(m_dpy, xid, m_atoms.wmClientLeader, XA_WINDOW, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&leader), 1);
     }
-    // A borderless popup (the eyes) places itself, over a panel or off the screen
-    // too, as on the program's home platform. Window managers keep the windows of
-    // other types at least partly inside the area the panels leave (openbox keeps a
-    // tenth of them there, and at their first placement a transient window of no
-    // type, which counts as a dialog, wholly); a splash window is left where its
-    // program puts it.
-    Atom type = m_atoms.netTypeSplash;
+    // A borderless popup (the eyes) is an ordinary window without decorations:
+    // window managers let its program and other clients move it, take close
+    // requests for it and keep it above when asked (some ignore every move of a
+    // splash window, or refuse it a close). Where it is first placed is the
+    // program's affair: see SettleFirstPlace. One manager keeps an ordinary
+    // window partly inside the area the panels leave at every move its program
+    // asks for, so the eyes could never sit over a panel or partly off the
+    // screen as on the program's home platform; it leaves a splash window where
+    // its program puts it, and the close requests it drops for one are taken
+    // here (OnOwnWindowNotice).
+    Atom type = m_bPopupAsSplash ? m_atoms.netTypeSplash : m_atoms.netTypeNormal;
     if (w.kind == COwnWindow::Kind::Captioned)
         type =
             w.className == kDialogClass || owner != nullptr ? m_atoms.netTypeDialog : m_atoms.netTypeNormal;
     XChangeProperty(m_dpy, xid, m_atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
+    // The states it starts in, read by the manager as it takes the window on
+    // (some take the messages sent after the map only once it is on the screen).
+    std::vector<unsigned long> states;
+    if (owner != nullptr || (w.exStyle & WS_EX_TOOLWINDOW))
+        states = {m_atoms.netWmStateSkipTaskbar, m_atoms.netWmStateSkipPager};
+    if (w.bTopMost || (owner != nullptr && owner->bTopMost)) states.push_back(m_atoms.netWmStateAbove);
+    if (!states.empty())
+        XChangeProperty(m_dpy, xid, m_atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(states.data()),
+                        static_cast<int>(states.size()));
+    if (w.kind == COwnWindow::Kind::Popup &&
+        m_props.WindowProp(m_root, m_atoms.netSupportingWmCheck) != None) {
+        // Nothing of it shows until it stands where the program put it.
+        for (int kind : {ShapeBounding, ShapeInput})
+            XShapeCombineRectangles(m_dpy, xid, kind, 0, 0, nullptr, 0, ShapeSet, YXBanded);
+    }
     if (w.kind != COwnWindow::Kind::Captioned) return;
     // None of our captions has a system menu (WS_SYSMENU), so none has buttons:
     // the window may be moved, nothing else, and its frame is a title and a border.
@@ -265,16 +287,56 @@ void CX11Desktop::Show(COwnWindow& w, bool bActivate) {
         if (xid != 0) DescribeToManager(w, xid);
         XUngrabServer(m_dpy);
     }
-    if (!created && xid != 0) DescribeMapped(w, xid);
+    if (!created && xid != 0) {
+        // Put right now, the place needs no watch: a move another client makes
+        // soon after is obeyed, not undone.
+        const bool settled = w.kind == COwnWindow::Kind::Popup && SettleFirstPlace(w, xid);
+        DescribeMapped(w, xid, !settled);
+    }
     w.bVisible = true;
     Queue().InvalidateWindow(w.hwnd);
     if (bActivate && xid != 0) m_props.Activate(xid);
     XFlush(m_dpy);
 }
 
+// Window managers keep a new window partly or wholly inside the area the panels
+// leave (openbox and metacity do, whatever its type, size hints or position
+// flags say; a transient window wholly); the eyes saved over a panel or partly
+// off the screen come back exactly there, as on the program's home platform. A
+// mapped window is moved where its program asks (by most managers): so the
+// window is mapped with nothing of it shown (an empty shape), the manager's
+// first placement is awaited and put right, and only then is it given its
+// shape. A short wait at most: a manager that does not answer in time leaves
+// the rest to the window's own watch on its first placement.
+bool CX11Desktop::SettleFirstPlace(COwnWindow& w, Window xid) {
+    if (m_props.WindowProp(m_root, m_atoms.netSupportingWmCheck) == None) return true;
+    const CRect want = m_scale.RectToDevice(w.rcClient);
+    const auto placeNow = [&](CPoint& at) {
+        XWindowAttributes attrs;
+        Window child = None;
+        return XGetWindowAttributes(m_dpy, xid, &attrs) != 0 && attrs.map_state == IsViewable &&
+               XTranslateCoordinates(m_dpy, xid, attrs.root, 0, 0, &at.x, &at.y, &child);
+    };
+    const auto waitFor = [&](int ms, auto&& done) {
+        const timespec pause{0, 2000000L};
+        CPoint at;
+        for (int i = 0; i < ms / 2; ++i) {
+            if (placeNow(at) && done(at)) return true;
+            nanosleep(&pause, nullptr);
+        }
+        return false;
+    };
+    if (!waitFor(500, [](CPoint) { return true; })) return false;
+    if (waitFor(2, [&](CPoint at) { return at == want.TopLeft(); })) return true;
+    w.fl->Place(want);  // so the notices of the manager's place count as the echo of ours
+    XMoveWindow(m_dpy, xid, want.left, want.top);
+    XFlush(m_dpy);
+    return waitFor(300, [&](CPoint at) { return at == want.TopLeft(); });
+}
+
 // What the window manager is told of a window it has just taken on, and what
 // it forgets of a window that is withdrawn.
-void CX11Desktop::DescribeMapped(COwnWindow& w, Window xid) {
+void CX11Desktop::DescribeMapped(COwnWindow& w, Window xid, bool bWatchPlace) {
     // No taskbar button for an owned or tool window, as on Windows.
     if (Own(w.owner) != nullptr || (w.exStyle & WS_EX_TOOLWINDOW))
         m_props.ChangeState(xid, true, m_atoms.netWmStateSkipTaskbar, m_atoms.netWmStateSkipPager);
@@ -283,7 +345,7 @@ void CX11Desktop::DescribeMapped(COwnWindow& w, Window xid) {
     // A window owned by a topmost one stays above it, as on the program's home platform.
     if (const COwnWindow* owner = Own(w.owner); owner != nullptr && owner->bTopMost)
         m_props.ChangeState(xid, true, m_atoms.netWmStateAbove);
-    w.fl->HoldPlaceWhenMapped();
+    if (bWatchPlace) w.fl->HoldPlaceWhenMapped();
 }
 
 // Other clients' doings to our windows and to the lock. A window destroyed
@@ -300,6 +362,18 @@ bool CX11Desktop::OnOwnWindowNotice(const XEvent& ev) {
         // a close of its eyes does, rather than run as a second one.
         for (const auto& [h, w] : m_windows)
             if (w->kind == COwnWindow::Kind::Popup && w->bVisible) OnCloseRequest(h);
+        return false;
+    }
+    if (ev.type == ClientMessage && ev.xclient.message_type == m_atoms.netCloseWindow && m_bPopupAsSplash) {
+        // A pager's or another client's close request, sent to the root for the
+        // window manager, which drops it for a splash window.
+        for (const auto& [h, w] : m_windows) {
+            if (w->kind == COwnWindow::Kind::Popup && w->bVisible && w->fl && w->fl->shown() &&
+                fl_xid(w->fl.get()) == ev.xclient.window) {
+                OnCloseRequest(h);
+                return true;
+            }
+        }
         return false;
     }
     if (ev.type == DestroyNotify && ev.xdestroywindow.event == ev.xdestroywindow.window) {
@@ -335,7 +409,7 @@ void CX11Desktop::MapAgain(void* data) {
     const auto state = self->m_props.Longs(xid, self->m_atoms.wmState, self->m_atoms.wmState);
     if (!state.empty() && state[0] == IconicState) return;
     w->fl->show();  // maps the window again, on top
-    self->DescribeMapped(*w, xid);
+    self->DescribeMapped(*w, xid, true);
     self->Queue().InvalidateWindow(w->hwnd);
     XFlush(self->m_dpy);
 }
@@ -347,8 +421,15 @@ void CX11Desktop::Hide(COwnWindow& w) {
 }
 
 void CX11Desktop::ApplyShape(COwnWindow& w) {
-    if (!w.bHasShape || !w.fl || !w.fl->shown()) return;
+    if (!w.fl || !w.fl->shown()) return;
     const Window xid = fl_xid(w.fl.get());
+    if (!w.bHasShape) {
+        // Whole again, after the empty shape it was mapped with.
+        if (w.kind == COwnWindow::Kind::Popup)
+            for (int kind : {ShapeBounding, ShapeInput})
+                XShapeCombineMask(m_dpy, xid, kind, 0, 0, None, ShapeSet);
+        return;
+    }
     const CSize size = m_scale.SizeToDevice({w.rcClient.Width(), w.rcClient.Height()});
     const int32_t width = size.cx, height = size.cy;
     if (width <= 0 || height <= 0) return;

@@ -328,9 +328,23 @@ void CX11Desktop::OnKey(HWND hwnd, bool bDown, int flKey) {
 // another program that comes above them is answered by raising them again.
 // Menus and tooltips (override-redirect windows) may cover them for their moment.
 void CX11Desktop::WatchStacking() {
-    m_bKeepAboveOurselves = m_props.WindowProp(m_root, m_atoms.netSupportingWmCheck) == None ||
-                            !m_props.HasAtom(m_root, m_atoms.netSupported, m_atoms.netWmStateAbove);
-    XSelectInput(m_dpy, m_root, m_rootEvents | (m_bKeepAboveOurselves ? SubstructureNotifyMask : 0));
+    const Window manager = m_props.WindowProp(m_root, m_atoms.netSupportingWmCheck);
+    m_bKeepAboveOurselves =
+        manager == None || !m_props.HasAtom(m_root, m_atoms.netSupported, m_atoms.netWmStateAbove);
+    // See DescribeToManager. The close requests sent to the root reach the
+    // clients that listen to its children's notices.
+    const bool asSplash = manager != None && m_props.Title(manager) == "Openbox";
+    if (asSplash != m_bPopupAsSplash) {
+        // Another manager took over: the windows shown are described anew for it.
+        m_bPopupAsSplash = asSplash;
+        const Atom type = asSplash ? m_atoms.netTypeSplash : m_atoms.netTypeNormal;
+        for (const auto& [h, w] : m_windows)
+            if (w->kind == COwnWindow::Kind::Popup && w->fl && w->fl->shown())
+                XChangeProperty(m_dpy, fl_xid(w->fl.get()), m_atoms.netWmWindowType, XA_ATOM, 32,
+                                PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+    }
+    const bool children = m_bKeepAboveOurselves || m_bPopupAsSplash;
+    XSelectInput(m_dpy, m_root, m_rootEvents | (children ? SubstructureNotifyMask : 0));
     if (m_bKeepAboveOurselves) RaiseTopMost();
 }
 

@@ -139,7 +139,9 @@ private:
     HWND HandleOf(Window xid) const;
     void Show(COwnWindow& w, bool bActivate);
     void DescribeToManager(COwnWindow& w, Window xid);
-    void DescribeMapped(COwnWindow& w, Window xid);
+    // bWatchPlace: the manager may still put it elsewhere than the program did.
+    void DescribeMapped(COwnWindow& w, Window xid, bool bWatchPlace);
+    bool SettleFirstPlace(COwnWindow& w, Window xid);  // true: it stands where the program put it
     void Hide(COwnWindow& w);
     static void MapAgain(void* hwnd);
     void ApplyShape(COwnWindow& w);
@@ -220,6 +222,7 @@ private:
     uint32_t m_pressActivatedTick = 0;
 
     long m_rootEvents = 0;               // what we listen to on the root window
+    bool m_bPopupAsSplash = false;       // the manager moves only a splash window wherever its program asks
     std::vector<CRect> m_monitors;       // in units, as last asked; asked again when the root changes size
     bool m_bKeepAboveOurselves = false;  // no window manager keeps the topmost windows above
     Window m_taskbar = None;             // the dock whose start end is the Start button

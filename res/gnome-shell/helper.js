@@ -16,20 +16,20 @@ var PEEPKIN_TICK_MS = 50;
 function peepkinWindowKind(Meta, type) {
     const T = Meta.WindowType;
     switch (type) {
-    case T.NORMAL: return 'normal';
-    case T.DIALOG:
-    case T.MODAL_DIALOG: return 'dialog';
-    case T.UTILITY:
-    case T.TOOLBAR: return 'utility';
-    case T.DOCK: return 'dock';
-    case T.DESKTOP: return 'desktop';
-    case T.MENU:
-    case T.DROPDOWN_MENU:
-    case T.POPUP_MENU:
-    case T.COMBO: return 'menu';
-    case T.SPLASHSCREEN: return 'splash';
-    case T.NOTIFICATION: return 'notification';
-    default: return 'other';
+        case T.NORMAL: return 'normal';
+        case T.DIALOG:
+        case T.MODAL_DIALOG: return 'dialog';
+        case T.UTILITY:
+        case T.TOOLBAR: return 'utility';
+        case T.DOCK: return 'dock';
+        case T.DESKTOP: return 'desktop';
+        case T.MENU:
+        case T.DROPDOWN_MENU:
+        case T.POPUP_MENU:
+        case T.COMBO: return 'menu';
+        case T.SPLASHSCREEN: return 'splash';
+        case T.NOTIFICATION: return 'notification';
+        default: return 'other';
     }
 }
 
@@ -68,7 +68,8 @@ var PeepkinHelper = class {
 
     enable() {
         const Gio = this._Gio;
-        this._watchId = Gio.bus_watch_name(Gio.BusType.SESSION, PEEPKIN_BUS_NAME, Gio.BusNameWatcherFlags.NONE,
+        this._watchId = Gio.bus_watch_name(
+            Gio.BusType.SESSION, PEEPKIN_BUS_NAME, Gio.BusNameWatcherFlags.NONE,
             (connection, name, owner) => this._eyesAppeared(owner), () => this._eyesVanished());
     }
 
@@ -84,8 +85,9 @@ var PeepkinHelper = class {
         this._eyesVanished();
         this._owner = owner;
         const bus = this._Gio.DBus.session;
-        this._signalId = bus.signal_subscribe(owner, PEEPKIN_INTERFACE, null, PEEPKIN_OBJECT_PATH, null,
-            this._Gio.DBusSignalFlags.NONE, (c, sender, path, iface, signal, params) => this._onSignal(signal, params));
+        this._signalId = bus.signal_subscribe(
+            owner, PEEPKIN_INTERFACE, null, PEEPKIN_OBJECT_PATH, null, this._Gio.DBusSignalFlags.NONE,
+            (c, sender, path, iface, signal, params) => this._onSignal(signal, params));
         this._focusId = this._shell.display.connect('notify::focus-window', () => this._followFocus());
         this._followWindow(this._shell.display.focus_window);
         this._tickId = this._GLib.timeout_add(this._GLib.PRIORITY_DEFAULT, PEEPKIN_TICK_MS, () => {
@@ -125,8 +127,9 @@ var PeepkinHelper = class {
     // deprecate the default backend.
     _warp(x, y) {
         const context = this._shell.stage && this._shell.stage.context;
-        const backend = context && typeof context.get_backend === 'function' ? context.get_backend()
-                                                                              : this._Clutter.get_default_backend();
+        const backend = context && typeof context.get_backend === 'function' ?
+            context.get_backend() :
+            this._Clutter.get_default_backend();
         backend.get_default_seat().warp_pointer(x, y);
         this._tick();
     }
@@ -145,7 +148,8 @@ var PeepkinHelper = class {
             const dirty = () => {
                 this._windowDirty = true;
             };
-            this._windowIds = ['position-changed', 'size-changed', 'notify::title'].map(s => window.connect(s, dirty));
+            this._windowIds =
+                ['position-changed', 'size-changed', 'notify::title'].map(s => window.connect(s, dirty));
             // A window that goes away takes its handlers with it; forget it
             // before the shell hands out the next focus.
             this._windowIds.push(window.connect('unmanaged', () => {
@@ -196,15 +200,18 @@ var PeepkinHelper = class {
         if (!window) return [0, 0, 0, 0, 0, '', ''];
         const r = window.get_frame_rect();
         const Meta = this._Meta;
-        return [r.x, r.y, r.width, r.height, peepkinWindowXid(Meta, window), window.get_title() || '',
-            peepkinWindowKind(Meta, window.get_window_type())];
+        return [
+            r.x, r.y, r.width, r.height, peepkinWindowXid(Meta, window), window.get_title() || '',
+            peepkinWindowKind(Meta, window.get_window_type())
+        ];
     }
 
     // Sent without waiting for a reply: the eyes answer nothing, and a call
     // in flight must not outlive the helper.
     _send(method, signature, values) {
         const Gio = this._Gio;
-        const message = Gio.DBusMessage.new_method_call(this._owner, PEEPKIN_OBJECT_PATH, PEEPKIN_INTERFACE, method);
+        const message =
+            Gio.DBusMessage.new_method_call(this._owner, PEEPKIN_OBJECT_PATH, PEEPKIN_INTERFACE, method);
         message.set_body(new this._GLib.Variant(signature, values));
         message.set_flags(Gio.DBusMessageFlags.NO_REPLY_EXPECTED);
         try {

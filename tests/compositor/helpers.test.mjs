@@ -26,28 +26,48 @@ class Signals {
         this._handlers.set(id, {name, fn});
         return id;
     }
-    disconnect(id) {
-        assert.ok(this._handlers.delete(id), `disconnect of a handler not connected (${id})`);
-    }
+    disconnect(id) { assert.ok(this._handlers.delete(id), `disconnect of a handler not connected (${id})`); }
     emit(name, ...args) {
         for (const h of [...this._handlers.values()])
             if (h.name === name) h.fn(this, ...args);
     }
-    get connected() {
-        return this._handlers.size;
-    }
+    get connected() { return this._handlers.size; }
 }
 
 const WindowType = {
-    NORMAL: 0, DESKTOP: 1, DOCK: 2, DIALOG: 3, MODAL_DIALOG: 4, TOOLBAR: 5, MENU: 6, UTILITY: 7,
-    SPLASHSCREEN: 8, DROPDOWN_MENU: 9, POPUP_MENU: 10, TOOLTIP: 11, NOTIFICATION: 12, COMBO: 13, DND: 14,
+    NORMAL: 0,
+    DESKTOP: 1,
+    DOCK: 2,
+    DIALOG: 3,
+    MODAL_DIALOG: 4,
+    TOOLBAR: 5,
+    MENU: 6,
+    UTILITY: 7,
+    SPLASHSCREEN: 8,
+    DROPDOWN_MENU: 9,
+    POPUP_MENU: 10,
+    TOOLTIP: 11,
+    NOTIFICATION: 12,
+    COMBO: 13,
+    DND: 14,
     OVERRIDE_OTHER: 15,
 };
-const Meta = {WindowType, WindowClientType: {WAYLAND: 0, X11: 1}};
+const Meta = {
+    WindowType,
+    WindowClientType: {WAYLAND: 0, X11: 1}
+};
 
 class FakeWindow extends Signals {
-    constructor({x = 10, y = 20, width = 300, height = 200, title = 'Files', type = WindowType.NORMAL,
-                 x11 = false, description = x11 ? '0x400001' : 'W5'} = {}) {
+    constructor({
+        x = 10,
+        y = 20,
+        width = 300,
+        height = 200,
+        title = 'Files',
+        type = WindowType.NORMAL,
+        x11 = false,
+        description = x11 ? '0x400001' : 'W5'
+    } = {}) {
         super();
         Object.assign(this, {rect: {x, y, width, height}, title, type, x11, description});
     }
@@ -81,15 +101,12 @@ function gnomeSession() {
             s.sources.set(id, {ms, fn});
             return id;
         },
-        source_remove(id) {
-            assert.ok(s.sources.delete(id), `source_remove of a source not there (${id})`);
-        },
+        source_remove(id) { assert.ok(s.sources.delete(id), `source_remove of a source not there (${id})`); },
         Variant: class {
             constructor(signature, values) {
                 this.signature = signature;
                 this.values = values;
-            }
-            deep_unpack() { return this.values; }
+            } deep_unpack() { return this.values; }
         },
     };
     s.Gio = {
@@ -103,13 +120,15 @@ function gnomeSession() {
             s.watches.set(id, {name, appeared, vanished});
             return id;
         },
-        bus_unwatch_name(id) {
-            assert.ok(s.watches.delete(id));
-        },
+        bus_unwatch_name(id) { assert.ok(s.watches.delete(id)); },
         DBusMessage: {
             new_method_call(dest, objectPath, iface, method) {
                 return {
-                    dest, objectPath, iface, method, flags: 0,
+                    dest,
+                    objectPath,
+                    iface,
+                    method,
+                    flags: 0,
                     set_body(v) { this.body = v; },
                     set_flags(f) { this.flags = f; },
                 };
@@ -122,13 +141,18 @@ function gnomeSession() {
                     s.subscriptions.set(id, {sender, iface, objectPath, fn});
                     return id;
                 },
-                signal_unsubscribe(id) {
-                    assert.ok(s.subscriptions.delete(id));
-                },
+                signal_unsubscribe(id) { assert.ok(s.subscriptions.delete(id)); },
                 send_message(m) {
-                    assert.equal(m.flags, s.Gio.DBusMessageFlags.NO_REPLY_EXPECTED, `${m.method} waits for no reply`);
-                    s.sent.push({dest: m.dest, path: m.objectPath, iface: m.iface, method: m.method,
-                        signature: m.body.signature, args: m.body.values});
+                    assert.equal(
+                        m.flags, s.Gio.DBusMessageFlags.NO_REPLY_EXPECTED, `${m.method} waits for no reply`);
+                    s.sent.push({
+                        dest: m.dest,
+                        path: m.objectPath,
+                        iface: m.iface,
+                        method: m.method,
+                        signature: m.body.signature,
+                        args: m.body.values
+                    });
                 },
             },
         },
@@ -231,7 +255,8 @@ for (const [shape, PeepkinHelper] of shapes) {
 
         const files = new FakeWindow();
         s.focus(files);
-        assert.deepEqual(s.take(), [['ActiveWindow', 10, 20, 300, 200, 0, 'Files', 'normal']],
+        assert.deepEqual(
+            s.take(), [['ActiveWindow', 10, 20, 300, 200, 0, 'Files', 'normal']],
             'a focus change is sent at once');
 
         files.moveTo(40, 50);
@@ -267,7 +292,8 @@ for (const [shape, PeepkinHelper] of shapes) {
         s.appear();
         s.take();
         s.signal('Refresh');
-        assert.deepEqual(s.take().map(m => m[0]), ['Hello', 'Pointer', 'ActiveWindow'], 'Refresh resends all');
+        assert.deepEqual(
+            s.take().map(m => m[0]), ['Hello', 'Pointer', 'ActiveWindow'], 'Refresh resends all');
 
         s.signal('WarpPointer', [300, 400]);
         assert.deepEqual(s.warps, [[300, 400]]);
@@ -295,7 +321,8 @@ for (const [shape, PeepkinHelper] of shapes) {
             if (name === 'the name changes hands') {
                 assert.equal(s.sources.size, 1, `${name}: one tick, not two`);
                 assert.equal(s.subscriptions.size, 1, name);
-                assert.equal([...s.subscriptions.values()][0].sender, ':1.99', `${name}: the new owner's signals`);
+                assert.equal(
+                    [...s.subscriptions.values()][0].sender, ':1.99', `${name}: the new owner's signals`);
                 s.take();
                 s.pointer = [1, 2];
                 s.tick();
@@ -311,10 +338,22 @@ for (const [shape, PeepkinHelper] of shapes) {
 test('GNOME helper: kinds and X window ids', () => {
     const {peepkinWindowKind, peepkinWindowXid} = legacyHelper();
     const kinds = [
-        ['NORMAL', 'normal'], ['DIALOG', 'dialog'], ['MODAL_DIALOG', 'dialog'], ['UTILITY', 'utility'],
-        ['TOOLBAR', 'utility'], ['DOCK', 'dock'], ['DESKTOP', 'desktop'], ['MENU', 'menu'],
-        ['POPUP_MENU', 'menu'], ['DROPDOWN_MENU', 'menu'], ['COMBO', 'menu'], ['SPLASHSCREEN', 'splash'],
-        ['NOTIFICATION', 'notification'], ['TOOLTIP', 'other'], ['DND', 'other'], ['OVERRIDE_OTHER', 'other'],
+        ['NORMAL', 'normal'],
+        ['DIALOG', 'dialog'],
+        ['MODAL_DIALOG', 'dialog'],
+        ['UTILITY', 'utility'],
+        ['TOOLBAR', 'utility'],
+        ['DOCK', 'dock'],
+        ['DESKTOP', 'desktop'],
+        ['MENU', 'menu'],
+        ['POPUP_MENU', 'menu'],
+        ['DROPDOWN_MENU', 'menu'],
+        ['COMBO', 'menu'],
+        ['SPLASHSCREEN', 'splash'],
+        ['NOTIFICATION', 'notification'],
+        ['TOOLTIP', 'other'],
+        ['DND', 'other'],
+        ['OVERRIDE_OTHER', 'other'],
     ];
     for (const [type, kind] of kinds) assert.equal(peepkinWindowKind(Meta, WindowType[type]), kind, type);
 
@@ -324,7 +363,8 @@ test('GNOME helper: kinds and X window ids', () => {
         [{x11: true, description: 'garbage'}, 0],
         [{x11: false, description: '0x400001'}, 0],
     ];
-    for (const [props, xid] of xids) assert.equal(peepkinWindowXid(Meta, new FakeWindow(props)), xid, props.description);
+    for (const [props, xid] of xids)
+        assert.equal(peepkinWindowXid(Meta, new FakeWindow(props)), xid, props.description);
     const offered = new FakeWindow({x11: true, description: ''});
     offered.get_xwindow = () => 0x2a00003;
     assert.equal(peepkinWindowXid(Meta, offered), 0x2a00003, 'the id a newer shell offers');
@@ -333,9 +373,7 @@ test('GNOME helper: kinds and X window ids', () => {
 // --- KWin: the script run in a stand-in of its engine ----------------------
 
 class KSignal {
-    constructor() {
-        this.fns = [];
-    }
+    constructor() { this.fns = []; }
     connect(fn) { this.fns.push(fn); }
     disconnect(fn) {
         const i = this.fns.indexOf(fn);
@@ -347,8 +385,9 @@ class KSignal {
     }
 }
 
-function kwinWindow({x = 10.5, y = 20, width = 300, height = 200, caption = 'Konsole', x11 = false,
-                     type = 'normalWindow'} = {}) {
+function kwinWindow(
+    {x = 10.5, y = 20, width = 300, height = 200, caption = 'Konsole', x11 = false, type = 'normalWindow'} =
+        {}) {
     const w = {
         frameGeometry: {x, y, width, height},
         caption,
@@ -387,9 +426,9 @@ function kwinSession({plasma = 6, cursorSignal = true, active = null} = {}) {
     const context = vm.createContext({
         workspace,
         QTimer,
-        callDBus(service, objectPath, iface, method, ...args) {
-            s.sent.push({service, objectPath, iface, method, args});
-        },
+        callDBus(
+            service, objectPath, iface, method,
+            ...args) { s.sent.push({service, objectPath, iface, method, args}); },
         print() {},
     });
     vm.runInContext(fs.readFileSync(kwinScript, 'utf8'), context, {filename: kwinScript});
@@ -428,11 +467,14 @@ test('KWin script: Hello first, on both generations of names', () => {
     for (const plasma of [5, 6]) {
         const s = kwinSession({plasma, active: kwinWindow({x11: true})});
         const sent = s.sent.slice();
-        assert.deepEqual(s.take(), [
-            ['Hello', 'kwin', 1, false],
-            ['Pointer', 1, 2],
-            ['ActiveWindow', 11, 20, 300, 200, 0x400001, 'Konsole', 'normal'],
-        ], `Plasma ${plasma}`);
+        assert.deepEqual(
+            s.take(),
+            [
+                ['Hello', 'kwin', 1, false],
+                ['Pointer', 1, 2],
+                ['ActiveWindow', 11, 20, 300, 200, 0x400001, 'Konsole', 'normal'],
+            ],
+            `Plasma ${plasma}`);
         s.settle();
         assert.deepEqual(s.take(), []);
         for (const m of sent) {
@@ -442,10 +484,12 @@ test('KWin script: Hello first, on both generations of names', () => {
         }
         const native = kwinWindow({caption: 'Files'});
         s.activate(native);
-        assert.deepEqual(s.take(), [['ActiveWindow', 11, 20, 300, 200, 0, 'Files', 'normal']], `Plasma ${plasma}`);
+        assert.deepEqual(
+            s.take(), [['ActiveWindow', 11, 20, 300, 200, 0, 'Files', 'normal']], `Plasma ${plasma}`);
         s.activate(null);
         s.fire();
-        assert.deepEqual(s.take(), [['ActiveWindow', 0, 0, 0, 0, 0, '', '']], `Plasma ${plasma}: nothing active`);
+        assert.deepEqual(
+            s.take(), [['ActiveWindow', 0, 0, 0, 0, 0, '', '']], `Plasma ${plasma}: nothing active`);
     }
 });
 
@@ -480,17 +524,20 @@ test('KWin script: the active window followed, and let go', () => {
     first.frameGeometryChanged.emit();
     first.caption = 'Konsole - ssh';
     first.captionChanged.emit();
-    assert.deepEqual(s.take(), [['ActiveWindow', 100, 100, 300, 200, 0, 'Konsole', 'normal']],
+    assert.deepEqual(
+        s.take(), [['ActiveWindow', 100, 100, 300, 200, 0, 'Konsole', 'normal']],
         'the first change is sent at once');
     s.fire();
-    assert.deepEqual(s.take(), [['ActiveWindow', 100, 100, 300, 200, 0, 'Konsole - ssh', 'normal']],
+    assert.deepEqual(
+        s.take(), [['ActiveWindow', 100, 100, 300, 200, 0, 'Konsole - ssh', 'normal']],
         'the caption that came within the tick waits for it');
 
     const second = kwinWindow({type: 'dock', caption: 'Panel'});
     s.activate(second);
     s.fire();
     s.take();
-    assert.equal(first.frameGeometryChanged.fns.length + first.captionChanged.fns.length, 0,
+    assert.equal(
+        first.frameGeometryChanged.fns.length + first.captionChanged.fns.length, 0,
         'the window left behind keeps no handler');
     assert.equal(second.frameGeometryChanged.fns.length, 1);
 });
@@ -510,9 +557,15 @@ test('KWin script: polls when the workspace has no cursor signal', () => {
 
 test('KWin script: kinds and X window ids', () => {
     const cases = [
-        [{type: 'normalWindow'}, 'normal'], [{type: 'dialog'}, 'dialog'], [{type: 'utility'}, 'utility'],
-        [{type: 'toolbar'}, 'utility'], [{type: 'dock'}, 'dock'], [{type: 'desktopWindow'}, 'desktop'],
-        [{type: 'popupMenu'}, 'menu'], [{type: 'splash'}, 'splash'], [{type: 'notification'}, 'notification'],
+        [{type: 'normalWindow'}, 'normal'],
+        [{type: 'dialog'}, 'dialog'],
+        [{type: 'utility'}, 'utility'],
+        [{type: 'toolbar'}, 'utility'],
+        [{type: 'dock'}, 'dock'],
+        [{type: 'desktopWindow'}, 'desktop'],
+        [{type: 'popupMenu'}, 'menu'],
+        [{type: 'splash'}, 'splash'],
+        [{type: 'notification'}, 'notification'],
         [{type: 'tooltip'}, 'other'],
     ];
     for (const [props, kind] of cases) {
@@ -520,6 +573,6 @@ test('KWin script: kinds and X window ids', () => {
         assert.equal(s.take().at(-1)[7], kind, props.type);
     }
     const wayland = kwinWindow();
-    wayland.windowId = 0; // what some versions give a Wayland window
+    wayland.windowId = 0;  // what some versions give a Wayland window
     assert.equal(kwinSession({active: wayland}).take().at(-1)[5], 0);
 });

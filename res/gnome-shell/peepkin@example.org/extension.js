@@ -4,7 +4,6 @@ import Clutter from 'gi://Clutter';
 import Gio from 'gi://Gio';
 import GLib from 'gi://GLib';
 import Meta from 'gi://Meta';
-
 import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
 
 import {PeepkinHelper} from './helper.js';

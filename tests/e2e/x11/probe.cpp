@@ -275,7 +275,8 @@ int Usage() {
                  "  dock MS | menu MS | menu-rect | active |\n"
                  "  geometry WIN | frame WIN | extents WIN | title WIN | state WIN | mouse | shape WIN |\n"
                  "  wait-pos WIN X Y MS | open WIN LOOK MS [ROWS] | shut WIN LOOK MS | snap X Y W H FILE |\n"
-                 "  churn ROUNDS listed|active|moved\n");
+                 "  open-at WIN LOOK X Y MS | shown WIN PPM |\n"
+                 "  churn ROUNDS listed|active|moved | places TITLE MS\n");
     return 2;
 }
 
@@ -465,6 +466,55 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "position: want %d %d, have %d %d\n", x, y, r.l, r.t);
         return 1;
     }
+    if (cmd == "open-at" && argc == 7) {
+        // The open eyes looking at a point given on the screen: under XWayland the
+        // X server's own idea of the pointer lags behind the compositor's.
+        const Window w = Arg(argv[2]);
+        const int n = ScaleOf(w);
+        const CLook& look = *LookNamed(argv[3]);
+        const int mx = std::atoi(argv[4]), my = std::atoi(argv[5]);
+        CSurface seen, want;
+        int diff = -1;
+        if (WaitFor(
+                std::atoi(argv[6]),
+                [&] {
+                    const Rect r = ClientRect(w);
+                    want = Blocks(OpenPicture(look, FloorDiv(mx - r.l, n), FloorDiv(my - r.t, n)), n);
+                    if (!ReadPicture(w, seen)) return false;
+                    diff = Differences(w, seen, want, want.Height());
+                    return diff == 0;
+                },
+                3))
+            return 0;
+        std::fprintf(stderr, "picture: %d pixels differ from eyes looking at %d %d\n", diff, mx, my);
+        return 1;
+    }
+    if (cmd == "shown" && argc == 4) {
+        // What the screen shows where the window is (a PPM of its rectangle, taken
+        // by the compositor) is the window's own picture wherever its shape is.
+        const Window w = Arg(argv[2]);
+        CSurface seen;
+        FILE* f = std::fopen(argv[3], "rb");
+        int pw = 0, ph = 0, maxval = 0;
+        if (!f || std::fscanf(f, "P6 %d %d %d", &pw, &ph, &maxval) != 3 || maxval != 255 ||
+            std::fgetc(f) == EOF || !ReadPicture(w, seen) || pw != seen.Width() || ph != seen.Height()) {
+            if (f) std::fclose(f);
+            std::fprintf(stderr, "shown: no picture of the window's size in %s\n", argv[3]);
+            return 1;
+        }
+        CSurface shot(pw, ph);
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) {
+                unsigned char rgb[3] = {0, 0, 0};
+                if (std::fread(rgb, 1, 3, f) != 3) break;
+                shot.SetPixel(x, y, PixelFromColor({rgb[0], rgb[1], rgb[2]}));
+            }
+        std::fclose(f);
+        const int diff = Differences(w, shot, seen, seen.Height());
+        if (diff == 0) return 0;
+        std::fprintf(stderr, "shown: %d pixels of the window are not on the screen\n", diff);
+        return 1;
+    }
     if ((cmd == "open" || cmd == "shut") && (argc == 5 || argc == 6)) {
         // open: the open eyes looking at the cursor; shut: the closed lids; at a
         // scale, each pixel of them a block. ROWS counts the eyes' own rows.
@@ -597,6 +647,132 @@ int main(int argc, char** argv) {
         while (std::fgets(line, sizeof line, stdin) != nullptr) {
         }
         return 0;
+    }
+    if (cmd == "places" && argc == 4) {
+        // Every place the window of that title shows at: where its top-level
+        // window (the manager's frame, or the window itself) is while mapped
+        // with a shape that is not empty, from the first such place on until MS
+        // after it. The places come from the server's notices in the order it
+        // made the changes, so a move right after the map is seen even when it
+        // is done before this probe looks. "watching" says the probe is ready
+        // for the window to come.
+        const uint32_t span = static_cast<uint32_t>(std::atoi(argv[3]));
+        XSelectInput(g_dpy, root, SubstructureNotifyMask);
+        int shapeEvent = 0, shapeError = 0;
+        XShapeQueryExtension(g_dpy, &shapeEvent, &shapeError);
+        XSync(g_dpy, False);
+        std::printf("watching\n");
+        std::fflush(stdout);
+        struct Top {
+            Window w;
+            int x, y;
+            bool mapped = false;
+            std::vector<std::pair<int, int>>
+                seen;  // its places while shown, before it was known for the window
+        };
+        std::vector<Top> tops;                         // the children of the root
+        std::vector<std::pair<Window, bool>> visible;  // whether each new window's shape shows anything
+        auto top = [&](Window w) -> Top& {
+            for (Top& t : tops)
+                if (t.w == w) return t;
+            tops.push_back({w, 0, 0, false, {}});
+            return tops.back();
+        };
+        auto shows = [&](Window w) {
+            for (const auto& [v, on] : visible)
+                if (v == w) return on;
+            return true;
+        };
+        std::function<Window(Window)> titled = [&](Window w) -> Window {
+            if (Title(w) == argv[2]) return w;
+            Window r = None, p = None, *children = nullptr;
+            unsigned n = 0;
+            Window found = None;
+            if (XQueryTree(g_dpy, w, &r, &p, &children, &n))
+                for (unsigned i = 0; i < n && found == None; ++i) found = titled(children[i]);
+            if (children) XFree(children);
+            return found;
+        };
+        // Windows inside a frame: whether the one that shows anything is in there.
+        std::function<bool(Window)> anyShown = [&](Window w) {
+            for (const auto& [v, on] : visible) {
+                if (v != w) continue;
+                if (!on) return false;
+                break;
+            }
+            Window r = None, p = None, *children = nullptr;
+            unsigned n = 0;
+            bool on = true;
+            if (XQueryTree(g_dpy, w, &r, &p, &children, &n))
+                for (unsigned i = 0; i < n && on; ++i) on = anyShown(children[i]);
+            if (children) XFree(children);
+            return on;
+        };
+        Window frame = None, client = None;
+        int dx = 0, dy = 0, lastX = INT_MIN, lastY = INT_MIN;
+        uint32_t shownAt = 0;
+        const auto report = [&](int x, int y) {
+            if (x + dx == lastX && y + dy == lastY) return;
+            if (shownAt == 0) shownAt = NowMs();
+            lastX = x + dx, lastY = y + dy;
+            std::printf("%d %d\n", lastX, lastY);
+            std::fflush(stdout);
+        };
+        const auto note = [&](Top& t) {
+            if (!t.mapped) return;
+            if (t.w == frame) {
+                if (shows(client)) report(t.x, t.y);
+            } else if (frame == None && anyShown(t.w)) {
+                t.seen.emplace_back(t.x, t.y);
+            }
+        };
+        const uint32_t start = NowMs();
+        for (;;) {
+            const uint32_t now = NowMs();
+            if (shownAt == 0 ? now - start >= 30000 : now - shownAt >= span) break;
+            if (XPending(g_dpy) == 0) {
+                SleepMs(2);
+                continue;
+            }
+            XEvent ev;
+            XNextEvent(g_dpy, &ev);
+            if (ev.type == CreateNotify && ev.xcreatewindow.parent == root) {
+                const Window w = ev.xcreatewindow.window;
+                top(w) = {w, ev.xcreatewindow.x, ev.xcreatewindow.y, false, {}};
+                XShapeSelectInput(g_dpy, w, ShapeNotifyMask);
+                int bs = 0, cs = 0, xb, yb, xc, yc;
+                unsigned wb = 1, hb = 1, wc, hc;
+                XShapeQueryExtents(g_dpy, w, &bs, &xb, &yb, &wb, &hb, &cs, &xc, &yc, &wc, &hc);
+                visible.emplace_back(w, !bs || (wb > 0 && hb > 0));
+            } else if (ev.type == shapeEvent) {
+                const auto& se = reinterpret_cast<const XShapeEvent&>(ev);
+                if (se.kind != ShapeBounding) continue;
+                for (auto& [v, on] : visible)
+                    if (v == se.window) on = !se.shaped || (se.width > 0 && se.height > 0);
+                for (Top& t : tops) note(t);
+            } else if (ev.type == ConfigureNotify && ev.xconfigure.event == root) {
+                Top& t = top(ev.xconfigure.window);
+                t.x = ev.xconfigure.x, t.y = ev.xconfigure.y;
+                note(t);
+            } else if (ev.type == ReparentNotify && ev.xreparent.parent == root) {
+                top(ev.xreparent.window) = {ev.xreparent.window, ev.xreparent.x, ev.xreparent.y, false, {}};
+            } else if (ev.type == MapNotify && ev.xmap.event == root) {
+                Top& t = top(ev.xmap.window);
+                t.mapped = true;
+                note(t);
+            } else if (ev.type == UnmapNotify && ev.xunmap.event == root) {
+                top(ev.xunmap.window).mapped = false;
+            }
+            for (Top& t : tops) {
+                if (frame != None || !t.mapped || (client = titled(t.w)) == None) continue;
+                Window child = None;
+                XTranslateCoordinates(g_dpy, client, t.w, 0, 0, &dx, &dy, &child);
+                frame = t.w;
+                for (const auto& [x, y] : t.seen) report(x, y);
+                if (shows(client)) report(t.x, t.y);
+            }
+        }
+        return shownAt != 0 ? 0 : 1;
     }
     if (cmd == "snap" && argc == 7) {
         // A PPM picture of part of the screen.

@@ -187,6 +187,9 @@ unset LC_ALL LC_MESSAGES SESSION_MANAGER
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XDG_SESSION_TYPE SWAYSOCK XDG_CURRENT_DESKTOP
 export LANG=C.UTF-8
 HOME_INI="[PEEPKIN]\nGOACTIVE=0\nPOS=500 300\n"  # eyes at (500, 300), staying where they are put
+# Saved places first_place shows the eyes at: over the bottom panel as well
+# where the window manager lets a window be there.
+FIRST_PLACES=("500 300" "989 751")
 
 # --- Cases ----------------------------------------------------------------------
 
@@ -220,6 +223,44 @@ case_saved_over_panel() {
   check "the eyes show above the panel" "$PROBE" open "$EYES" PinkSnow 3000
   stop_eyes
   check "the place saved is that place" ini_has "POS=989 751"
+}
+
+# Where the eyes are first shown: at once where they were saved, with no other
+# place before it and no move after (a window manager's first placement shows
+# nothing), over the bottom panel too where the manager lets a window be there.
+case_first_place() {
+  local at
+  for at in "${FIRST_PLACES[@]}"; do
+    "$PROBE" places "Peepkin for Win95!" 1000 >"$WORK/places" &
+    local probe_pid=$!
+    started+=("$probe_pid")
+    wait_until 5 grep -q watching "$WORK/places"
+    start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=$at\n" || { check "eyes window appears" false; return; }
+    wait "$probe_pid"
+    check "the eyes saved at ($at) are first shown there, and only there" \
+      equals "$(grep -v watching "$WORK/places" | tr '\n' ';')" "$at;"
+    stop_eyes
+  done
+}
+
+# Other clients move the eyes (a pager's _NET_MOVERESIZE_WINDOW, a plain
+# ConfigureRequest) and the program hears of it: the place saved is the last
+# one. A close request sent as a pager does (_NET_CLOSE_WINDOW) ends the eyes as
+# their own close does, saving with "App".
+case_others_move_and_close() {
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  local how movers=("wmctrl -i -r $EYES -e 0,300,200,-1,-1=300 200" "xdotool windowmove $EYES 420 260=420 260")
+  for how in "${movers[@]}"; do
+    ${how%%=*}
+    check "another client's move is obeyed: ${how%% $EYES*}" "$PROBE" wait-pos "$EYES" ${how##*=} 3000
+  done
+  sleep 0.5  # past the program's watch on its own moves: one not heard of is undone by now
+  check "and the eyes stay there" equals "$("$PROBE" geometry "$EYES")" "420 260 35 17"
+  wmctrl -i -c "$EYES"
+  wait_exit "$EYES_PID" 5
+  check "a close request ends the program with 0" equals "$STATUS" 0
+  check "a close request saves CALLBY=App" ini_has "CALLBY=App"
+  check "a close request saves the place another client moved the eyes to" ini_has "POS=420 260"
 }
 
 case_pupils_blink_look() {
@@ -1043,13 +1084,17 @@ case_heads_start_button() {
 # strut, at the first placement and at every move a program asks for, so a
 # position saved over the panel comes back just above it (and a drag keeps the
 # eyes wholly on the screen: no request leaves the program its own drag there).
-# The last of those takes the X server away. Then, under openbox on two
-# monitors side by side, the cases of several monitors.
-cases=(window saved_over_panel pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch perch_stale about about_frame
+# The last of those takes the X server away. Then icewm, with the basic cases,
+# and under openbox on two monitors side by side, the cases of several monitors.
+cases=(window saved_over_panel first_place others_move_and_close pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch perch_stale about about_frame
        tasklist_quit tasklist_buttons message_box windows_vanish start_button helper_native_window helper_glide
        helper_hint second_copy argument sigterm session_manager no_display no_window_manager scale_variable scale_dpi screen_shrinks)
-metacity_cases=(window pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch perch_stale about about_frame
+metacity_cases=(window first_place others_move_and_close pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch perch_stale about about_frame
                 tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy sigterm session_manager)
+# icewm: the basic cases and what a window manager decides of the eyes' window.
+# It keeps its docks above every window, the eyes too: the eyes saved over the
+# panel are first shown exactly there (first_place), but under it.
+icewm_cases=(window first_place others_move_and_close pupils_blink_look perch sigterm)
 heads_cases=(heads_saved_place heads_creep heads_about heads_tasklist heads_start_button)
 if [ -n "${PEEPKIN_E2E_CASES:-}" ]; then
   # PEEPKIN_E2E_CASES="menu_rows about" runs only those, in that order, under
@@ -1065,7 +1110,12 @@ else
   start_desktop metacity
   echo "-- saved_over_panel (metacity): ruled out, metacity keeps every window off the panel's strut"
   echo "   (and drag_creep passes there without a creep: metacity keeps the dragged eyes on the screen itself)"
+  FIRST_PLACES=("500 300")
   run_cases "${metacity_cases[@]}" server_gone
+  stop_desktop
+  start_desktop icewm
+  FIRST_PLACES=("500 300" "989 751")
+  run_cases "${icewm_cases[@]}"
   stop_desktop
   start_desktop openbox-two-heads
   run_cases "${heads_cases[@]}"

@@ -1,26 +1,24 @@
 // Tells the eyes where the pointer is and which window is active, over the
 // session bus. The eyes load this script when they start and unload it when
-// they stop, so it runs only while they do. A script can only call out: it
-// sends, and the eyes' Refresh and WarpPointer have no way in (KWin moves the
-// real pointer for nobody's script).
+// they stop, so it runs only while they do. A script can only call out: the
+// eyes' Refresh and WarpPointer signals never reach it, so its Hello says it
+// cannot warp, and Refresh is what loading it does anyway.
 //
 // Plasma 6 names the active window activeWindow and its change windowActivated;
 // 5.27 calls them activeClient and clientActivated. Whichever the workspace
 // has is used.
 
-var SERVICE = "org.example.Peepkin";
-var PATH = "/org/example/Peepkin";
-var INTERFACE = "org.example.Peepkin.Desktop";
+var SERVICE = 'org.example.Peepkin';
+var PATH = '/org/example/Peepkin';
+var INTERFACE = 'org.example.Peepkin.Desktop';
 var VERSION = 1;
 // One Pointer a tick at most, and the same tick the eyes themselves run at.
 var TICK_MS = 50;
 
-var plasma6 = "activeWindow" in workspace;
+var plasma6 = 'activeWindow' in workspace;
 var activatedSignal = plasma6 ? workspace.windowActivated : workspace.clientActivated;
 
-function activeWindow() {
-    return plasma6 ? workspace.activeWindow : workspace.activeClient;
-}
+function activeWindow() { return plasma6 ? workspace.activeWindow : workspace.activeClient; }
 
 // callDBus is the engine's own function bound to its object, called by name
 // (through apply it loses the object it belongs to).
@@ -36,31 +34,34 @@ function send(method, a) {
 // What the eyes need to know of a window's type: enough to pass over docks,
 // panels and the desktop.
 function windowKind(w) {
-    if (w.normalWindow) return "normal";
-    if (w.dialog) return "dialog";
-    if (w.utility || w.toolbar) return "utility";
-    if (w.dock) return "dock";
-    if (w.desktopWindow) return "desktop";
-    if (w.menu || w.dropdownMenu || w.popupMenu || w.comboBox) return "menu";
-    if (w.splash) return "splash";
-    if (w.notification || w.criticalNotification) return "notification";
-    return "other";
+    if (w.normalWindow) return 'normal';
+    if (w.dialog) return 'dialog';
+    if (w.utility || w.toolbar) return 'utility';
+    if (w.dock) return 'dock';
+    if (w.desktopWindow) return 'desktop';
+    if (w.menu || w.dropdownMenu || w.popupMenu || w.comboBox) return 'menu';
+    if (w.splash) return 'splash';
+    if (w.notification || w.criticalNotification) return 'notification';
+    return 'other';
 }
 
-// The X window id of an X11 client's own window, 0 for a Wayland one. A
-// Wayland window has no windowId on some versions and 0 or its internal
-// number on others; only X11 windows say they are not Wayland ones.
+// The X window id of an X11 client's own window, 0 for a Wayland one: KWin
+// gives windowId to X11 windows only. callDBus sends a number above the
+// int32 range as a double, which the eyes would refuse with the whole call;
+// X ids stay far below it.
 function windowXid(w) {
     if (w.wayland === true || w.windowId === undefined) return 0;
     var xid = Number(w.windowId);
-    return xid > 0 && xid <= 0xffffffff ? xid : 0;
+    return xid > 0 && xid <= 0x7fffffff ? xid : 0;
 }
 
 function describe(w) {
-    if (!w) return [0, 0, 0, 0, 0, "", ""];
+    if (!w) return [0, 0, 0, 0, 0, '', ''];
     var g = w.frameGeometry;
-    return [Math.round(g.x), Math.round(g.y), Math.round(g.width), Math.round(g.height), windowXid(w),
-            String(w.caption || ""), windowKind(w)];
+    return [
+        Math.round(g.x), Math.round(g.y), Math.round(g.width), Math.round(g.height), windowXid(w),
+        String(w.caption || ''), windowKind(w)
+    ];
 }
 
 function same(a, b) {
@@ -84,13 +85,13 @@ function flush() {
     var changed = false;
     if (!same(pointer, sentPointer)) {
         sentPointer = pointer;
-        send("Pointer", pointer);
+        send('Pointer', pointer);
         changed = true;
     }
     var window = describe(followed);
     if (!same(window, sentWindow)) {
         sentWindow = window;
-        send("ActiveWindow", window);
+        send('ActiveWindow', window);
         changed = true;
     }
     return changed;
@@ -98,11 +99,15 @@ function flush() {
 
 var timer = new QTimer();
 timer.interval = TICK_MS;
-var polling = !("cursorPosChanged" in workspace);
+var polling = !('cursorPosChanged' in workspace);
 timer.singleShot = !polling;
 timer.timeout.connect(function() {
-    if (!flush() && !polling) pending = false;
-    else if (!polling) timer.start();
+    var sent = flush();
+    if (polling) return;
+    if (sent)
+        timer.start();
+    else
+        pending = false;
 });
 
 function changed() {
@@ -114,9 +119,7 @@ function changed() {
     }
 }
 
-function geometrySignal(w) {
-    return w.frameGeometryChanged || w.geometryChanged;
-}
+function geometrySignal(w) { return w.frameGeometryChanged || w.geometryChanged; }
 
 function follow(w) {
     if (followed) {
@@ -133,7 +136,7 @@ function follow(w) {
     changed();
 }
 
-send("Hello", ["kwin", VERSION, false]);
+send('Hello', ['kwin', VERSION, false]);
 activatedSignal.connect(follow);
 if (!polling) workspace.cursorPosChanged.connect(changed);
 follow(activeWindow());
