@@ -135,14 +135,13 @@ bool CX11Desktop::HelperSpeaks() {
     return m_source && m_source->HasHelper();
 }
 
-// Installed, the script is in the prefix's share beside bin; in the build tree
-// the build lays it out beside the program, and the sources have it too.
+// Installed, the script is in the prefix's share beside bin; the build lays
+// it out the same way beside the program. An installed program never looks
+// into the tree it was built from.
 std::string CX11Desktop::KWinScriptPath() {
     const std::string module = ModuleFileName();
     const std::string dir = module.substr(0, module.find_last_of('/') + 1);
-    for (const std::string& path :
-         {dir + "../" + kKWinScriptFile, dir + kKWinScriptFile,
-          std::string(PEEPKIN_SOURCE_DIR "/res/kwin/peepkin/contents/code/main.js")})
+    for (const std::string& path : {dir + "../" + kKWinScriptFile, dir + kKWinScriptFile})
         if (Readable(path)) {
             char resolved[4096];
             return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
