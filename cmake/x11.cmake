@@ -76,8 +76,6 @@ peepkin_include_only(peepkin platform/framework platform/posix platform/x11)
 target_link_libraries(peepkin PRIVATE peepkin_main peepkin_program peepkin_posix ${PEEPKIN_FLTK_LINK} ${X11_Xext_LIB}
                       ${X11_Xtst_LIB} ${X11_X11_xcb_LIB} ${X11_xcb_LIB} ${X11_SM_LIB} ${X11_ICE_LIB} ${X11_Xinerama_LIB}
                       PkgConfig::DBUS Threads::Threads)
-# From the build tree the program finds the KWin script among the sources.
-target_compile_definitions(peepkin PRIVATE PEEPKIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
 file(GLOB PEEPKIN_TASKLIST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/peepkin-tasklist/*.cpp)
 # It opens where the eyes would place it: their rule and the display's scale are

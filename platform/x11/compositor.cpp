@@ -131,14 +131,13 @@ bool CX11Desktop::HelperSpeaks() {
     return m_source && m_source->HasHelper();
 }
 
-// Installed, the script is in the prefix's share beside bin; in the build tree
-// the build lays it out beside the program, and the sources have it too.
+// Installed, the script is in the prefix's share beside bin; the build lays
+// it out the same way beside the program. An installed program never looks
+// into the tree it was built from.
 std::string CX11Desktop::KWinScriptPath() {
     const std::string module = ModuleFileName();
     const std::string dir = module.substr(0, module.find_last_of('/') + 1);
-    for (const std::string& path :
-         {dir + "../" + kKWinScriptFile, dir + kKWinScriptFile,
-          std::string(PEEPKIN_SOURCE_DIR "/res/kwin/peepkin/contents/code/main.js")})
+    for (const std::string& path : {dir + "../" + kKWinScriptFile, dir + kKWinScriptFile})
         if (Readable(path)) {
             char resolved[4096];
             return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
@@ -209,11 +208,14 @@ CCaptionMetrics CX11Desktop::NativeCaption() const {
     return {0, m_scale.ToUnits(caption)};
 }
 
-// Where the shell keeps its panel, in the screen's pixels, when no X window
-// is the taskbar; nothing without a compositor to ask.
-bool CX11Desktop::HasCompositorPanel() const {
-    return m_source && (m_source->ShellOnBus() || m_source->KWinOnBus());
+// The shell's own panel is the taskbar in its Wayland session, where a click
+// through XTest could not reach it; elsewhere only when X has no dock at all.
+bool CX11Desktop::UseCompositorPanel(bool bNoXDock) const {
+    const bool compositor = m_source && (m_source->ShellOnBus() || m_source->KWinOnBus());
+    return compositor && (bNoXDock || InWaylandSession());
 }
+
+// Where the shell keeps its panel, in the screen's pixels.
 
 CRect CX11Desktop::PanelRect() const {
     const CRect m = m_monitors.empty() ? CRect{} : m_scale.RectToDevice(m_monitors.front());

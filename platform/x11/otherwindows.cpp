@@ -222,8 +222,9 @@ HWND CX11Desktop::FindShellWindow(ShellWindow role) {
     switch (role) {
         case ShellWindow::Taskbar: {
             // A Wayland shell's panel is none of XWayland's windows.
+            if (UseCompositorPanel(false)) return PanelStandIn();
             const Window dock = Taskbar();
-            if (dock == None && HasCompositorPanel()) return PanelStandIn();
+            if (dock == None && UseCompositorPanel(true)) return PanelStandIn();
             return HandleOf(dock);
         }
         case ShellWindow::Desktop: return HandleOf(DesktopTypeWindow());

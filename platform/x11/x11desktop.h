@@ -191,7 +191,7 @@ private:
     std::optional<CPoint> HelperPointer();
     std::optional<HWND> HelperForeground();  // nothing when no helper says
     CCaptionMetrics NativeCaption() const;
-    bool HasCompositorPanel() const;
+    bool UseCompositorPanel(bool bNoXDock) const;
     CRect PanelRect() const;
     void WarpThroughHelper(CPoint device);
     void FlushWarp(bool bNow);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -222,6 +223,60 @@ TEST_F(CompositorSourceTest, RefusesEveryoneButTheCompositor) {
     EXPECT_EQ(CallAndAnswer(stranger, *source, wrong), DBUS_ERROR_INVALID_ARGS);
     EXPECT_EQ(CallAndAnswer(stranger, *source, EyesCall("Explode")), DBUS_ERROR_UNKNOWN_METHOD);
     EXPECT_EQ(source->Pointer(), (CPoint{5, 6}));
+}
+
+// A script engine sends its numbers as doubles (KWin's does), perhaps in
+// variants: they are taken as numbers, within range; no number is no call.
+TEST_F(CompositorSourceTest, TakesAScriptEnginesNumbers) {
+    CPeer kwin(m_bus.Address(), kKWinBusName);
+    auto source = CCompositorSource::Open(m_bus.Address());
+    ASSERT_TRUE(source);
+
+    DBusMessage* hello = EyesCall("Hello");
+    const char* name = "kwin";
+    double version = 1, canWarp = 0;
+    dbus_message_append_args(hello, DBUS_TYPE_STRING, &name, DBUS_TYPE_DOUBLE, &version, DBUS_TYPE_DOUBLE,
+                             &canWarp, DBUS_TYPE_INVALID);
+    EXPECT_EQ(CallAndAnswer(kwin, *source, hello), "");
+    EXPECT_EQ(source->Helper(), "kwin");
+    EXPECT_FALSE(source->CanWarp());
+
+    struct Case {
+        double x, y;
+        std::string error;
+        CPoint want;  // the pointer after the call
+    } cases[] = {
+        {640.0, -12.0, "", {640, -12}},
+        {1e300, -1e300, "", {INT32_MAX, INT32_MIN}},
+        {std::nan(""), 5.0, DBUS_ERROR_INVALID_ARGS, {INT32_MAX, INT32_MIN}},
+    };
+    for (const Case& c : cases) {
+        DBusMessage* msg = EyesCall("Pointer");
+        dbus_message_append_args(msg, DBUS_TYPE_DOUBLE, &c.x, DBUS_TYPE_DOUBLE, &c.y, DBUS_TYPE_INVALID);
+        EXPECT_EQ(CallAndAnswer(kwin, *source, msg), c.error) << c.x;
+        EXPECT_EQ(source->Pointer(), c.want) << c.x;
+    }
+
+    // A number in a variant, and an X window id past 32 bits: no X window.
+    DBusMessage* active = EyesCall("ActiveWindow");
+    DBusMessageIter it, variant;
+    dbus_message_iter_init_append(active, &it);
+    const double frame[] = {10, 20, 300, 200};
+    for (double v : frame) {
+        dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "d", &variant);
+        dbus_message_iter_append_basic(&variant, DBUS_TYPE_DOUBLE, &v);
+        dbus_message_iter_close_container(&it, &variant);
+    }
+    const double xid = 5e9;
+    const char *title = "Konsole", *kind = "normal";
+    dbus_message_iter_append_basic(&it, DBUS_TYPE_DOUBLE, &xid);
+    dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &title);
+    dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &kind);
+    EXPECT_EQ(CallAndAnswer(kwin, *source, active), "");
+    ASSERT_TRUE(source->ActiveWindow());
+    EXPECT_EQ(source->ActiveWindow()->frame, (CRect{10, 20, 310, 220}));
+    EXPECT_EQ(source->ActiveWindow()->xid, 0u);
+    EXPECT_EQ(source->ActiveWindow()->title, "Konsole");
 }
 
 TEST_F(CompositorSourceTest, TellsTheHelperWhatTheEyesWant) {

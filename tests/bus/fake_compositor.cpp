@@ -41,8 +41,8 @@ void Command(const std::string& line) {
         dbus_uint32_t version = 1;
         dbus_bool_t warp = canWarp != 0;
         DBusMessage* msg = EyesCall("Hello");
-        dbus_message_append_args(msg, DBUS_TYPE_STRING, &h, DBUS_TYPE_UINT32, &version, DBUS_TYPE_BOOLEAN, &warp,
-                                 DBUS_TYPE_INVALID);
+        dbus_message_append_args(msg, DBUS_TYPE_STRING, &h, DBUS_TYPE_UINT32, &version, DBUS_TYPE_BOOLEAN,
+                                 &warp, DBUS_TYPE_INVALID);
         Send(msg);
     } else if (what == "pointer") {
         dbus_int32_t x = 0, y = 0;
@@ -59,9 +59,9 @@ void Command(const std::string& line) {
         if (kind == "-") kind.clear();
         const char *k = kind.c_str(), *t = title.c_str();
         DBusMessage* msg = EyesCall("ActiveWindow");
-        dbus_message_append_args(msg, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_INT32, &w, DBUS_TYPE_INT32,
-                                 &h, DBUS_TYPE_UINT32, &xid, DBUS_TYPE_STRING, &t, DBUS_TYPE_STRING, &k,
-                                 DBUS_TYPE_INVALID);
+        dbus_message_append_args(msg, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_INT32, &w,
+                                 DBUS_TYPE_INT32, &h, DBUS_TYPE_UINT32, &xid, DBUS_TYPE_STRING, &t,
+                                 DBUS_TYPE_STRING, &k, DBUS_TYPE_INVALID);
         Send(msg);
     }
 }
@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
         while (DBusMessage* msg = dbus_connection_pop_message(s_conn)) {
             const int type = dbus_message_get_type(msg);
             if (type == DBUS_MESSAGE_TYPE_METHOD_CALL) Answer(msg);
-            if (type == DBUS_MESSAGE_TYPE_SIGNAL && dbus_message_has_interface(msg, "org.example.Peepkin.Desktop")) {
+            if (type == DBUS_MESSAGE_TYPE_SIGNAL &&
+                dbus_message_has_interface(msg, "org.example.Peepkin.Desktop")) {
                 std::printf("signal %s%s\n", dbus_message_get_member(msg), Args(msg).c_str());
                 std::fflush(stdout);
             }

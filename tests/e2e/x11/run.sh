@@ -750,6 +750,15 @@ case_helper_glide() {
   check "the helper moved the real pointer to the button" \
     wait_until 3 last_warp_is "signal WarpPointer $("$PROBE" mouse)"
   stop_eyes
+  # In a Wayland session no X panel is the shell's: the glide ends at the start
+  # of the shell's top bar, where the shell's own launcher opens.
+  WAYLAND_DISPLAY=wayland-test start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  say hello gnome-shell 1
+  xdotool mousemove 508 308 click --repeat 2 --delay 80 1
+  check "in a Wayland session a double-click opens the shell's launcher" \
+    wait_until 5 compositor_heard "^call ShowApplications"
+  check "the glide ends at the start of the shell's bar" wait_until 3 last_warp_is "signal WarpPointer 16 16"
+  stop_eyes
   stop_compositor
   stop_bus
 }
