@@ -62,6 +62,7 @@ check() {  # check DESCRIPTION COMMAND...
   else
     failed=$((failed + 1))
     echo "FAIL $what"
+    return 1
   fi
 }
 
@@ -102,7 +103,8 @@ start_eyes() {  # start_eyes INI_TEXT
   rm -rf "$XDG_CONFIG_HOME/peepkin"
   mkdir -p "$XDG_CONFIG_HOME/peepkin"
   printf '%b' "$1" >"$XDG_CONFIG_HOME/peepkin/peepkin.ini"
-  "$PREFIX/bin/peepkin" >"$WORK/peepkin.out" 2>"$WORK/peepkin.err" &
+  STARTS=$((STARTS + 1))
+  "$EYES_PROGRAM" >"$WORK/peepkin-$STARTS.out" 2>"$WORK/peepkin-$STARTS.err" &
   EYES_PID=$!
   started+=("$EYES_PID")
   EYES=$("$PROBE" find "Peepkin for Win95!" 15000) || { EYES=""; return 1; }
@@ -157,7 +159,11 @@ picture_of_ride() {  # the reference picture: the native window with the eyes on
   true
 }
 
-hint_lines() { grep -ciE 'extension|script|helper' "$WORK/peepkin.err"; }
+HINT="peepkin: the eyes follow the pointer only over X11 windows here: "
+STARTS=0
+errors() { cat "$WORK/peepkin-$STARTS.err"; }  # what the eyes last started said on standard error
+hint_lines() { errors | grep -c "^$HINT"; }
+hint_says() { errors | grep "^$HINT" | grep -qF "$1" || { errors | sed 's/^/     stderr: /' >&2; return 1; }; }
 
 # --- The cases ------------------------------------------------------------------
 
@@ -174,7 +180,9 @@ with_helper() {
   check "the pupils look toward the pointer over the X11 window" looks_at $((LX + 60)) $((LY + 70))
   check "the pupils look toward the pointer over the native window" looks_at $((NX + 80)) $((NY + 150))
   check "the pupils look toward the pointer over the bare desktop" looks_at 950 650
-  check "no line about a missing helper" equals "$(hint_lines)" 0
+  # The line would come within the program's grace for a helper, 2 s from its start.
+  wait_until 3 test "$(hint_lines)" -gt 0
+  check "no line about a missing helper" equals "$(hint_lines)" 0 || errors | sed 's/^/     stderr: /' >&2
   stop_eyes
 
   start_eyes "$RIDE_INI" || { check "the eyes appear" false; return; }
@@ -199,17 +207,34 @@ without_helper() {
   start_eyes "$STILL_INI" || { check "the eyes appear" false; return; }
   check "the pupils follow the pointer over the X11 window" looks_at $((LX + 60)) $((LY + 70))
   check "the pupils follow it again over another place of the X11 window" looks_at $((LX + 150)) $((LY + 20))
-  wait_until 5 test -s "$WORK/peepkin.err"
+  # Over the native window X sees no motion: the pupils keep to the last place it saw.
+  wlpointer to $((NX + 80)) $((NY + 150))
+  check "over the native window the pupils stay toward the X11 window's last point" \
+    "$PROBE" open-at "$EYES" "$LOOK" $((LX + 150)) $((LY + 20)) 3000
+  wait_until 10 test "$(hint_lines)" -gt 0
   check "one line on standard error says what to install or enable" equals "$(hint_lines)" 1
-  sed 's/^/     stderr: /' "$WORK/peepkin.err"
+  case $DESKTOP in
+    gnome) check "the line gives the command that enables the extension" \
+      hint_says "gnome-extensions enable $LEGACY_UUID" ;;
+    kwin) check "the line says the script is missing" hint_says "the KWin script is missing" ;;
+  esac
   stop_eyes
 }
 
+# Without a helper: GNOME's extension is installed but not enabled; KWin's script
+# is nowhere the program looks for it (beside it, or in the sources it was built
+# from, which this namespace alone no longer sees).
+mkdir -p "$WORK/bare/bin"
+cp "$PREFIX/bin/peepkin" "$WORK/bare/bin/"
+SOURCES=$(cd "$HERE/../../.." && pwd)
 for HELPER in "with its helper" "without a helper"; do
   if [ "$HELPER" = "with its helper" ]; then
     export WL_DATA_DIR=$PREFIX/share WL_EXTENSIONS=$LEGACY_UUID
+    EYES_PROGRAM=$PREFIX/bin/peepkin
   else
     unset WL_DATA_DIR WL_EXTENSIONS
+    EYES_PROGRAM=$WORK/bare/bin/peepkin
+    mount -t tmpfs peepkin-none "$SOURCES/res/kwin" || exit 2
   fi
   start_wayland_session "$DESKTOP"
   export XDG_CONFIG_HOME=$HOME/.config LANG=C.UTF-8

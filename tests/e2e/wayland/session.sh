@@ -179,8 +179,8 @@ shell_eval() {
   printf '%s\n' "${out%\"}"
 }
 
-# kwin_run JS: KWin runs the script once; what it prints (print()) goes to
-# WORK/kwin-js.out, one line per print, and is printed here.
+# kwin_run JS: KWin runs the script once; what it prints (print(), which KWin
+# writes to its log as "js: ...") is printed here.
 kwin_run() {
   local file="$WORK/kwin-run-$RANDOM.js" name="peepkin-test-$RANDOM$RANDOM" id before
   printf '%s\n' "$1" >"$file"
@@ -191,6 +191,7 @@ kwin_run() {
   gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.start >/dev/null
   wait_until 10 bash -c "[ \$(grep -c '^js: ' '$WORK/kwin.log') -gt $before ]" || return 1
   gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript "$name" >/dev/null
+  rm -f "$file"
   grep '^js: ' "$WORK/kwin.log" | tail -n +$((before + 1)) | sed 's/^js: //'
 }
 
