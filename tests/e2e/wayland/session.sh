@@ -188,7 +188,10 @@ kwin_run() {
   id=$(gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$file" "$name" |
     sed -n 's/^(\([0-9-]*\),)$/\1/p')
   [ -n "$id" ] && [ "$id" -ge 0 ] || { echo "$0: KWin did not load $file" >&2; return 1; }
-  gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.start >/dev/null
+  # Run on its own object (Plasma 6 names it /Scripting/Script<id>): /Scripting start
+  # would unload every script kwinrc does not enable, the eyes' own among them.
+  gdbus call --session -d org.kde.KWin -o "/$id" -m org.kde.kwin.Script.run >/dev/null 2>&1 ||
+    gdbus call --session -d org.kde.KWin -o "/Scripting/Script$id" -m org.kde.kwin.Script.run >/dev/null
   wait_until 10 bash -c "[ \$(grep -c '^js: ' '$WORK/kwin.log') -gt $before ]" || return 1
   gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript "$name" >/dev/null
   rm -f "$file"
