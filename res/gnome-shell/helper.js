@@ -64,6 +64,7 @@ var PeepkinHelper = class {
         this._windowDirty = false;
         this._sentPointer = null;
         this._sentWindow = null;
+        this._warned = false;
     }
 
     enable() {
@@ -90,8 +91,15 @@ var PeepkinHelper = class {
             (c, sender, path, iface, signal, params) => this._onSignal(signal, params));
         this._focusId = this._shell.display.connect('notify::focus-window', () => this._followFocus());
         this._followWindow(this._shell.display.focus_window);
+        // A tick that throws would end the timeout with it; the next one may
+        // well succeed (a window gone between its signal and the tick).
         this._tickId = this._GLib.timeout_add(this._GLib.PRIORITY_DEFAULT, PEEPKIN_TICK_MS, () => {
-            this._tick();
+            try {
+                this._tick();
+            } catch (e) {
+                if (!this._warned) console.warn(`peepkin: ${e}`);
+                this._warned = true;
+            }
             return this._GLib.SOURCE_CONTINUE;
         });
         this._sendAll();

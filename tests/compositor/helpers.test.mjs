@@ -286,6 +286,31 @@ for (const [shape, PeepkinHelper] of shapes) {
         helper.disable();
     });
 
+    test(`GNOME helper (${shape}): a tick that fails does not end the ticks`, () => {
+        const s = gnomeSession();
+        const broken = new FakeWindow();
+        const helper = startHelper(PeepkinHelper, s);
+        s.appear();
+        s.take();
+        s.display.focus_window = broken;
+        broken.get_frame_rect = () => {
+            throw new Error('already disposed');
+        };
+        const warn = console.warn;
+        console.warn = () => {};
+        try {
+            s.display.emit('notify::focus-window');
+        } catch (e) {
+            // the focus handler itself may fail; the ticks must go on
+        }
+        broken.emit('position-changed');
+        s.pointer = [70, 80];
+        for (const src of [...s.sources.values()]) assert.equal(src.fn(), true, 'the tick stays');
+        console.warn = warn;
+        assert.deepEqual(s.take(), [['Pointer', 70, 80]]);
+        helper.disable();
+    });
+
     test(`GNOME helper (${shape}): Refresh, WarpPointer and Bye`, () => {
         const s = gnomeSession();
         const helper = startHelper(PeepkinHelper, s);
