@@ -37,6 +37,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${PEEPKIN_WL_PRIVATE:-}" ]; then
   "$HERE/../../tools/install-deps.sh" wayland || { echo "run.sh: could not install what the benchmark needs" >&2; exit 2; }
   [ -x "$BUILD/peepkin" ] || { echo "run.sh: $BUILD/peepkin is missing; build it" >&2; exit 2; }
+  can_unshare || exit 2
   WORK=$(mktemp -d /var/tmp/peepkin-wl-bench.XXXXXX)
   trap '[ -n "${PEEPKIN_BENCH_KEEP:-}" ] || rm -rf "$WORK"' EXIT
   cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 ||

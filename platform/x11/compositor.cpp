@@ -32,7 +32,11 @@ constexpr int32_t kKWinCaption = 30;
 constexpr int32_t kShellPanelHeight = 32;
 constexpr int32_t kPlasmaPanelHeight = 44;
 
-constexpr const char* kKWinScriptName = "peepkin";
+// The name the script runs under is not the installed package's: KWin's
+// Scripting.start, which any client or the settings module may call, unloads
+// every running script named like an installed package not enabled in the
+// user's settings, and the package is never enabled there.
+constexpr const char* kKWinScriptName = "peepkin-eyes";
 constexpr const char* kKWinScriptFile = "share/kwin/scripts/peepkin/contents/code/main.js";
 
 char s_nativeWindow, s_panel;

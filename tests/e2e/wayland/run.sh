@@ -25,6 +25,7 @@ if [ -z "${PEEPKIN_WL_PRIVATE:-}" ]; then
     [ -x "$f" ] || { echo "run.sh: $f is missing; build everything in $BUILD" >&2; exit 2; }
   done
   # Not under /tmp: each desktop has a /tmp of its own.
+  can_unshare || exit 2
   WORK=$(mktemp -d /var/tmp/peepkin-wl-e2e.XXXXXX)
   trap '[ -n "${PEEPKIN_E2E_KEEP:-}" ] || rm -rf "$WORK"' EXIT
   cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 ||
@@ -193,6 +194,15 @@ with_helper() {
   drag_native -150 120
   check "the native window moved by its header bar" wait_until 10 moved_from "$before"
   if ! check "the eyes follow the native window's move" wait_until 10 rides_native; then says_where; fi
+  if [ "$DESKTOP" = kwin ]; then
+    # Another client runs a script of its own the usual way: KWin's start then
+    # unloads every running script named like an installed, unenabled package.
+    printf 'print("another script");\n' >"$WORK/another.js"
+    gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$WORK/another.js" another >/dev/null
+    gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.start >/dev/null
+    check "the eyes' script runs on when another client starts KWin's scripts" \
+      looks_at $((NX + NW - 50)) $((NY + 200))
+  fi
   # The native window activated again, under the eyes: they stay in front.
   click_native
   wlpointer to 980 740

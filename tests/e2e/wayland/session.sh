@@ -22,7 +22,15 @@ WL_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 #   enter_private_namespaces "$0" "$@"   (does not return outside them)
 enter_private_namespaces() {
   [ -n "${PEEPKIN_WL_PRIVATE:-}" ] && return 0
+  can_unshare || exit 2
   PEEPKIN_WL_PRIVATE=1 exec unshare --mount --net --fork "$@"
+}
+
+# Namespaces of one's own want root (or a user namespace): says so when not.
+can_unshare() {
+  unshare --mount --net true 2>/dev/null && return 0
+  echo "$0: cannot make mount and network namespaces here ($(unshare --mount --net true 2>&1)); run as root" >&2
+  return 1
 }
 
 # Inside the namespaces: a /tmp that nothing else sees. What lay under the
@@ -188,10 +196,11 @@ kwin_run() {
   id=$(gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$file" "$name" |
     sed -n 's/^(\([0-9-]*\),)$/\1/p')
   [ -n "$id" ] && [ "$id" -ge 0 ] || { echo "$0: KWin did not load $file" >&2; return 1; }
-  # Run on its own object (Plasma 6 names it /Scripting/Script<id>): /Scripting start
-  # would unload every script kwinrc does not enable, the eyes' own among them.
-  gdbus call --session -d org.kde.KWin -o "/$id" -m org.kde.kwin.Script.run >/dev/null 2>&1 ||
-    gdbus call --session -d org.kde.KWin -o "/Scripting/Script$id" -m org.kde.kwin.Script.run >/dev/null
+  # The script's own object runs it (Plasma 6 names it /Scripting/ScriptN, 5.27
+  # /N): Scripting.start would also unload every installed script not enabled
+  # in the settings, the eyes' among them.
+  gdbus call --session -d org.kde.KWin -o "/Scripting/Script$id" -m org.kde.kwin.Script.run >/dev/null 2>&1 ||
+    gdbus call --session -d org.kde.KWin -o "/$id" -m org.kde.kwin.Script.run >/dev/null
   wait_until 10 bash -c "[ \$(grep -c '^js: ' '$WORK/kwin.log') -gt $before ]" || return 1
   gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript "$name" >/dev/null
   rm -f "$file"

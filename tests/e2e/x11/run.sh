@@ -778,7 +778,7 @@ case_helper_hint() {
   start_compositor kwin || { check "the stand-in compositor starts" false; stop_bus; return; }
   WAYLAND_DISPLAY=wayland-test start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
   local script
-  script=$(sed -n 's/^call loadScript \(.*\) peepkin$/\1/p' "$COMPOSITOR_LOG")
+  script=$(sed -n 's/^call loadScript \(.*\) peepkin-eyes$/\1/p' "$COMPOSITOR_LOG")
   if [ -n "$script" ]; then
     check "KWin is handed the eyes' script" test -r "$script"
     check "and asked to run it" compositor_heard "^call run"
@@ -788,7 +788,7 @@ case_helper_hint() {
   fi
   stop_eyes
   [ -z "$script" ] || check "KWin takes the script back at the end" \
-    test "$(grep -c '^call unloadScript peepkin' "$COMPOSITOR_LOG")" -ge 2
+    test "$(grep -c '^call unloadScript peepkin-eyes$' "$COMPOSITOR_LOG")" -ge 2
   stop_compositor
   stop_bus
 }
