@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,78 @@ int32_t Clamp32(int64_t v) {
     if (v < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(v);
 }
+
+// The arguments of a helper's call, one after the other. A script engine
+// sends its numbers as whatever type it likes (KWin's as doubles), so any
+// number is taken, within 64 bits; a value may come wrapped in a variant.
+class CHelperArgs {
+public:
+    explicit CHelperArgs(DBusMessage* msg) : m_bMore(dbus_message_iter_init(msg, &m_it) != 0) {}
+
+    std::optional<int64_t> Number() {
+        DBusMessageIter value;
+        if (!Take(value)) return std::nullopt;
+        return NumberOf(value);
+    }
+
+    std::optional<std::string> Text() {
+        DBusMessageIter value;
+        if (!Take(value) || dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_STRING) return std::nullopt;
+        const char* text = nullptr;
+        dbus_message_iter_get_basic(&value, &text);
+        return std::string(text);
+    }
+
+    // A boolean, or a number that says it.
+    std::optional<bool> Flag() {
+        DBusMessageIter value;
+        if (!Take(value)) return std::nullopt;
+        if (dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_BOOLEAN) {
+            dbus_bool_t b = FALSE;
+            dbus_message_iter_get_basic(&value, &b);
+            return b != FALSE;
+        }
+        const std::optional<int64_t> n = NumberOf(value);
+        if (!n) return std::nullopt;
+        return *n != 0;
+    }
+
+private:
+    static std::optional<int64_t> NumberOf(DBusMessageIter& value) {
+        DBusBasicValue v{};
+        switch (dbus_message_iter_get_arg_type(&value)) {
+            case DBUS_TYPE_BYTE: dbus_message_iter_get_basic(&value, &v); return v.byt;
+            case DBUS_TYPE_INT16: dbus_message_iter_get_basic(&value, &v); return v.i16;
+            case DBUS_TYPE_UINT16: dbus_message_iter_get_basic(&value, &v); return v.u16;
+            case DBUS_TYPE_INT32: dbus_message_iter_get_basic(&value, &v); return v.i32;
+            case DBUS_TYPE_UINT32: dbus_message_iter_get_basic(&value, &v); return v.u32;
+            case DBUS_TYPE_INT64: dbus_message_iter_get_basic(&value, &v); return v.i64;
+            case DBUS_TYPE_UINT64:
+                dbus_message_iter_get_basic(&value, &v);
+                return v.u64 > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(v.u64);
+            case DBUS_TYPE_DOUBLE:
+                dbus_message_iter_get_basic(&value, &v);
+                // Converting a double outside the range, or no number at all, is undefined.
+                if (!std::isfinite(v.dbl)) return std::nullopt;
+                if (v.dbl >= 9.2e18) return INT64_MAX;
+                if (v.dbl <= -9.2e18) return INT64_MIN;
+                return static_cast<int64_t>(v.dbl);
+            default: return std::nullopt;
+        }
+    }
+
+    bool Take(DBusMessageIter& value) {
+        if (!m_bMore || dbus_message_iter_get_arg_type(&m_it) == DBUS_TYPE_INVALID) return false;
+        value = m_it;
+        if (dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_VARIANT)
+            dbus_message_iter_recurse(&m_it, &value);
+        m_bMore = dbus_message_iter_next(&m_it) != 0;
+        return true;
+    }
+
+    DBusMessageIter m_it{};
+    bool m_bMore;
+};
 
 // The user's bus as the environment names it, or the usual socket in the
 // runtime directory. Never started on demand: without a bus there is no helper
@@ -269,53 +342,42 @@ void CCompositorSource::HandleCall(DBusMessage* msg) {
             m_helperSender = sender;
         }
     };
-    DBusError err;
-    dbus_error_init(&err);
-    bool ok = false;
+    CHelperArgs args(msg);
     if (std::strcmp(member, "Hello") == 0) {
-        const char* helper = nullptr;
-        dbus_uint32_t version = 0;
-        dbus_bool_t canWarp = FALSE;
-        // KWin's scripts send every whole number as int32: a version in either.
-        ok = dbus_message_get_args(msg, nullptr, DBUS_TYPE_STRING, &helper, DBUS_TYPE_UINT32, &version,
-                                   DBUS_TYPE_BOOLEAN, &canWarp, DBUS_TYPE_INVALID) ||
-             dbus_message_get_args(msg, &err, DBUS_TYPE_STRING, &helper, DBUS_TYPE_INT32, &version,
-                                   DBUS_TYPE_BOOLEAN, &canWarp, DBUS_TYPE_INVALID);
-        if (ok) {
-            fromHelper();
-            // A helper that names nothing is still one.
-            m_helper = *helper != '\0' ? helper : "helper";
-            m_bCanWarp = canWarp != FALSE;
+        const std::optional<std::string> helper = args.Text();
+        const std::optional<int64_t> version = args.Number();
+        const std::optional<bool> canWarp = args.Flag();
+        if (!helper || !version || !canWarp) {
+            error(DBUS_ERROR_INVALID_ARGS, "Hello takes a name, a version and whether it can warp");
+            return;
         }
+        fromHelper();
+        // A helper that names nothing is still one.
+        m_helper = helper->empty() ? "helper" : *helper;
+        m_bCanWarp = *canWarp;
     } else if (std::strcmp(member, "Pointer") == 0) {
-        dbus_int32_t x = 0, y = 0;
-        ok = dbus_message_get_args(msg, &err, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_INVALID);
-        if (ok) {
-            fromHelper();
-            m_pointer = CPoint{x, y};
+        const std::optional<int64_t> x = args.Number(), y = args.Number();
+        if (!x || !y) {
+            error(DBUS_ERROR_INVALID_ARGS, "Pointer takes x and y");
+            return;
         }
+        fromHelper();
+        m_pointer = CPoint{Clamp32(*x), Clamp32(*y)};
     } else if (std::strcmp(member, "ActiveWindow") == 0) {
-        dbus_int32_t x = 0, y = 0, width = 0, height = 0;
-        dbus_uint32_t xid = 0;
-        const char *title = nullptr, *kind = nullptr;
-        // The X id as uint32, or as the int32 a KWin script sends (X ids fit in 29 bits).
-        ok = dbus_message_get_args(msg, nullptr, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_INT32,
-                                   &width, DBUS_TYPE_INT32, &height, DBUS_TYPE_UINT32, &xid, DBUS_TYPE_STRING,
-                                   &title, DBUS_TYPE_STRING, &kind, DBUS_TYPE_INVALID) ||
-             dbus_message_get_args(msg, &err, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_INT32,
-                                   &width, DBUS_TYPE_INT32, &height, DBUS_TYPE_INT32, &xid, DBUS_TYPE_STRING,
-                                   &title, DBUS_TYPE_STRING, &kind, DBUS_TYPE_INVALID);
-        if (ok) {
-            fromHelper();
-            m_active = CHelperWindow{HelperFrame(x, y, width, height), xid, title, kind};
+        const std::optional<int64_t> x = args.Number(), y = args.Number(), width = args.Number(),
+                                     height = args.Number(), xid = args.Number();
+        const std::optional<std::string> title = args.Text(), kind = args.Text();
+        if (!x || !y || !width || !height || !xid || !title || !kind) {
+            error(DBUS_ERROR_INVALID_ARGS, "ActiveWindow takes x, y, width, height, xid, title and kind");
+            return;
         }
+        fromHelper();
+        // An id X cannot have is no X window.
+        const uint32_t window = *xid > 0 && *xid <= UINT32_MAX ? static_cast<uint32_t>(*xid) : 0;
+        m_active = CHelperWindow{HelperFrame(Clamp32(*x), Clamp32(*y), Clamp32(*width), Clamp32(*height)),
+                                 window, *title, *kind};
     } else {
         error(DBUS_ERROR_UNKNOWN_METHOD, "no such method");
-        return;
-    }
-    if (!ok) {
-        error(DBUS_ERROR_INVALID_ARGS, err.message != nullptr ? err.message : "wrong arguments");
-        dbus_error_free(&err);
         return;
     }
     answer(dbus_message_new_method_return(msg));
