@@ -47,16 +47,20 @@ function peepkinWindowXid(Meta, window) {
 }
 
 var PeepkinHelper = class {
-    // libs: {Gio, GLib, Meta, Clutter}; shell: the shell's global object.
-    constructor(libs, shell) {
+    // libs: {Gio, GLib, Meta, Clutter}; shell: the shell's global object;
+    // pointerWatcher: the shell's own, which stops asking for the pointer
+    // while the user is idle.
+    constructor(libs, shell, pointerWatcher) {
         this._Gio = libs.Gio;
         this._GLib = libs.GLib;
         this._Meta = libs.Meta;
         this._Clutter = libs.Clutter;
         this._shell = shell;
+        this._pointerWatcher = pointerWatcher;
         this._watchId = 0;
         this._owner = null;
         this._signalId = 0;
+        this._pointerWatch = null;
         this._tickId = 0;
         this._focusId = 0;
         this._window = null;
@@ -64,6 +68,7 @@ var PeepkinHelper = class {
         this._windowDirty = false;
         this._sentPointer = null;
         this._sentWindow = null;
+        this._warned = false;
     }
 
     enable() {
@@ -90,16 +95,14 @@ var PeepkinHelper = class {
             (c, sender, path, iface, signal, params) => this._onSignal(signal, params));
         this._focusId = this._shell.display.connect('notify::focus-window', () => this._followFocus());
         this._followWindow(this._shell.display.focus_window);
-        this._tickId = this._GLib.timeout_add(this._GLib.PRIORITY_DEFAULT, PEEPKIN_TICK_MS, () => {
-            this._tick();
-            return this._GLib.SOURCE_CONTINUE;
-        });
+        this._pointerWatch = this._pointerWatcher.addWatch(PEEPKIN_TICK_MS, () => this._changed());
         this._sendAll();
     }
 
     _eyesVanished() {
-        if (this._tickId) this._GLib.source_remove(this._tickId);
-        this._tickId = 0;
+        if (this._pointerWatch) this._pointerWatch.remove();
+        this._pointerWatch = null;
+        this._stopTick();
         if (this._signalId) this._Gio.DBus.session.signal_unsubscribe(this._signalId);
         this._signalId = 0;
         if (this._focusId) this._shell.display.disconnect(this._focusId);
@@ -117,8 +120,8 @@ var PeepkinHelper = class {
             const [x, y] = params.deep_unpack();
             this._warp(x, y);
         } else if (signal === 'Bye') {
-            // The name is about to go; stop the tick at once rather than
-            // sending into the gap.
+            // The name is about to go; stop at once rather than sending into
+            // the gap.
             this._eyesVanished();
         }
     }
@@ -131,14 +134,14 @@ var PeepkinHelper = class {
             context.get_backend() :
             this._Clutter.get_default_backend();
         backend.get_default_seat().warp_pointer(x, y);
-        this._tick();
+        this._changed();
     }
 
     _followFocus() {
         const window = this._shell.display.focus_window;
         if (window === this._window) return;
         this._followWindow(window);
-        this._tick();
+        this._changed();
     }
 
     _followWindow(window) {
@@ -147,6 +150,7 @@ var PeepkinHelper = class {
         if (window) {
             const dirty = () => {
                 this._windowDirty = true;
+                this._changed();
             };
             this._windowIds =
                 ['position-changed', 'size-changed', 'notify::title'].map(s => window.connect(s, dirty));
@@ -154,7 +158,7 @@ var PeepkinHelper = class {
             // before the shell hands out the next focus.
             this._windowIds.push(window.connect('unmanaged', () => {
                 this._unfollowWindow();
-                this._windowDirty = true;
+                dirty();
             }));
         }
         this._windowDirty = true;
@@ -174,15 +178,50 @@ var PeepkinHelper = class {
         this._sentPointer = null;
         this._sentWindow = null;
         this._windowDirty = true;
-        this._tick();
+        this._flush();
     }
 
-    _tick() {
-        if (!this._owner) return;
+    // Something changed: the first change is sent at once, and a tick starts;
+    // what changes while it runs waits for it, so a moving pointer or a
+    // dragged window costs one call of each a tick. The tick stops after one
+    // with nothing to send, so a still desktop costs nothing.
+    _changed() {
+        if (!this._owner || this._tickId) return;
+        this._flushGuarded();
+        this._tickId = this._GLib.timeout_add(this._GLib.PRIORITY_DEFAULT, PEEPKIN_TICK_MS, () => {
+            if (this._flushGuarded()) return this._GLib.SOURCE_CONTINUE;
+            this._tickId = 0;
+            return this._GLib.SOURCE_REMOVE;
+        });
+    }
+
+    _stopTick() {
+        if (this._tickId) this._GLib.source_remove(this._tickId);
+        this._tickId = 0;
+    }
+
+    // A throw would end the timeout, or the shell's own pointer watcher, with
+    // it; the next tick may well succeed (a window gone between its signal
+    // and the tick). Counts as a send so that the tick goes on.
+    _flushGuarded() {
+        try {
+            return this._flush();
+        } catch (e) {
+            if (!this._warned) console.warn(`peepkin: ${e}`);
+            this._warned = true;
+            return true;
+        }
+    }
+
+    // Sends what changed since it was last sent; says whether it sent.
+    _flush() {
+        if (!this._owner) return false;
+        let sent = false;
         const [x, y] = this._shell.get_pointer();
         if (!this._sentPointer || this._sentPointer[0] !== x || this._sentPointer[1] !== y) {
             this._sentPointer = [x, y];
             this._send('Pointer', '(ii)', [x, y]);
+            sent = true;
         }
         if (this._windowDirty) {
             this._windowDirty = false;
@@ -191,8 +230,10 @@ var PeepkinHelper = class {
             if (!s || w.some((v, i) => v !== s[i])) {
                 this._sentWindow = w;
                 this._send('ActiveWindow', '(iiiiuss)', w);
+                sent = true;
             }
         }
+        return sent;
     }
 
     _describeWindow() {

@@ -96,6 +96,7 @@ function gnomeSession() {
     s.GLib = {
         PRIORITY_DEFAULT: 0,
         SOURCE_CONTINUE: true,
+        SOURCE_REMOVE: false,
         timeout_add(priority, ms, fn) {
             const id = s.nextSource++;
             s.sources.set(id, {ms, fn});
@@ -162,6 +163,20 @@ function gnomeSession() {
     s.display = new Signals();
     s.display.focus_window = null;
     s.shell = {display: s.display, get_pointer: () => [...s.pointer, 0]};
+    // The shell's pointer watcher: it calls its watches when the pointer has
+    // moved, as often as the shortest interval any of them asked for.
+    s.pointerWatches = new Set();
+    s.pointerWatcher = {
+        addWatch(interval, callback) {
+            const watch = {interval, callback, remove: () => assert.ok(s.pointerWatches.delete(watch))};
+            s.pointerWatches.add(watch);
+            return watch;
+        },
+    };
+    s.move = (x, y) => {
+        s.pointer = [x, y];
+        for (const w of [...s.pointerWatches]) w.callback(x, y);
+    };
 
     s.focus = w => {
         s.display.focus_window = w;
@@ -173,8 +188,23 @@ function gnomeSession() {
     s.vanish = () => {
         for (const w of s.watches.values()) w.vanished(null, w.name);
     };
+    // One turn of the main loop's timeouts. A callback that throws ends its
+    // timeout, as one in the shell does.
     s.tick = () => {
-        for (const src of [...s.sources.values()]) assert.equal(src.fn(), true);
+        for (const [id, src] of [...s.sources]) {
+            let again = false;
+            try {
+                again = src.fn();
+            } catch (e) {
+                again = false;
+            }
+            if (!again) s.sources.delete(id);
+        }
+    };
+    // Ticks until no timeout is left (what was sent stays to be taken).
+    s.settle = () => {
+        for (let i = 0; i < 10 && s.sources.size; ++i) s.tick();
+        assert.equal(s.sources.size, 0, 'the tick stops once nothing changes');
     };
     s.signal = (name, values = []) => {
         for (const sub of [...s.subscriptions.values()])
@@ -182,7 +212,8 @@ function gnomeSession() {
     };
     s.take = () => s.sent.splice(0).map(m => [m.method, ...m.args]);
     // What the helper still holds on the shell and the bus.
-    s.left = () => s.sources.size + s.watches.size + s.subscriptions.size + s.display.connected;
+    s.left = () =>
+        s.sources.size + s.watches.size + s.subscriptions.size + s.display.connected + s.pointerWatches.size;
     return s;
 }
 
@@ -198,7 +229,8 @@ const moduleHelper = await import(pathToFileURL(path.join(extensions, 'peepkin@e
 const shapes = [['script shape', legacyHelper().PeepkinHelper], ['module shape', moduleHelper.PeepkinHelper]];
 
 function startHelper(PeepkinHelper, s) {
-    const helper = new PeepkinHelper({Gio: s.Gio, GLib: s.GLib, Meta, Clutter: s.Clutter}, s.shell);
+    const helper =
+        new PeepkinHelper({Gio: s.Gio, GLib: s.GLib, Meta, Clutter: s.Clutter}, s.shell, s.pointerWatcher);
     helper.enable();
     return helper;
 }
@@ -209,10 +241,10 @@ for (const [shape, PeepkinHelper] of shapes) {
         const files = new FakeWindow({x11: true});
         s.display.focus_window = files;
         const helper = startHelper(PeepkinHelper, s);
-        s.pointer = [50, 60];
-        s.tick();
+        s.move(50, 60);
+        files.moveTo(10, 20);
         assert.deepEqual(s.take(), []);
-        assert.equal(s.sources.size, 0, 'no tick runs while no eyes do');
+        assert.equal(s.sources.size + s.pointerWatches.size, 0, 'nothing runs while no eyes do');
 
         s.appear(':1.42');
         const sent = s.sent.slice();
@@ -227,8 +259,8 @@ for (const [shape, PeepkinHelper] of shapes) {
             assert.equal(m.path, '/org/example/Peepkin');
             assert.equal(m.iface, 'org.example.Peepkin.Desktop');
         }
-        assert.equal(s.sources.size, 1);
-        assert.equal([...s.sources.values()][0].ms, 50);
+        assert.deepEqual([...s.pointerWatches].map(w => w.interval), [50]);
+        assert.equal(s.sources.size, 0, 'no tick while nothing changes');
         helper.disable();
     });
 
@@ -237,13 +269,17 @@ for (const [shape, PeepkinHelper] of shapes) {
         const helper = startHelper(PeepkinHelper, s);
         s.appear();
         s.take();
+        s.move(7, 8);
+        assert.deepEqual(s.take(), [['Pointer', 7, 8]], 'the first move is sent at once');
+        // The watcher calls as often as its most eager watch asked for.
+        s.move(9, 10);
+        s.move(11, 12);
+        assert.deepEqual(s.take(), [], 'later moves wait for the tick');
+        assert.equal([...s.sources.values()][0].ms, 50);
         s.tick();
+        assert.deepEqual(s.take(), [['Pointer', 11, 12]]);
+        s.settle();
         assert.deepEqual(s.take(), [], 'a still pointer sends nothing');
-        s.pointer = [7, 8];
-        s.pointer = [9, 10];
-        s.tick();
-        s.tick();
-        assert.deepEqual(s.take(), [['Pointer', 9, 10]]);
         helper.disable();
     });
 
@@ -263,26 +299,50 @@ for (const [shape, PeepkinHelper] of shapes) {
         files.moveTo(41, 51);
         files.title = 'Files - home';
         files.emit('notify::title');
-        assert.deepEqual(s.take(), [], 'a move waits for the tick');
-        s.tick();
-        s.tick();
+        assert.deepEqual(s.take(), [], 'changes within a tick wait for it');
+        s.settle();
         assert.deepEqual(s.take(), [['ActiveWindow', 41, 51, 300, 200, 0, 'Files - home', 'normal']]);
 
         const dialog = new FakeWindow({type: WindowType.MODAL_DIALOG, title: 'Save'});
         s.focus(dialog);
+        s.settle();
         s.take();
         assert.equal(files.connected, 0, 'the window left behind keeps no handler');
         files.moveTo(0, 0);
-        s.tick();
+        s.settle();
         assert.deepEqual(s.take(), []);
 
         // A window that goes away while focused: its handlers are dropped and
-        // the next tick says nothing is active until the shell focuses another.
+        // nothing is active until the shell focuses another.
+        s.display.focus_window = null;
         dialog.emit('unmanaged');
         assert.equal(dialog.connected, 0);
-        s.display.focus_window = null;
-        s.tick();
+        s.settle();
         assert.deepEqual(s.take(), [['ActiveWindow', 0, 0, 0, 0, 0, '', '']]);
+        helper.disable();
+    });
+
+    test(`GNOME helper (${shape}): a tick that fails does not end the ticks`, () => {
+        const s = gnomeSession();
+        const files = new FakeWindow();
+        s.display.focus_window = files;
+        const helper = startHelper(PeepkinHelper, s);
+        s.appear();
+        s.move(5, 5);
+        s.take();
+        // Gone between its signal and the tick.
+        files.moveTo(30, 30);
+        files.get_frame_rect = () => {
+            throw new Error('already disposed');
+        };
+        const warn = console.warn;
+        console.warn = () => {};
+        s.tick();
+        console.warn = warn;
+        s.settle();
+        s.move(70, 80);
+        s.settle();
+        assert.deepEqual(s.take(), [['Pointer', 70, 80]]);
         helper.disable();
     });
 
@@ -300,7 +360,7 @@ for (const [shape, PeepkinHelper] of shapes) {
 
         s.signal('Bye');
         assert.equal(s.left(), 1, 'after Bye only the name watch is left');
-        s.tick();
+        s.move(1, 1);
         assert.deepEqual(s.take(), []);
         helper.disable();
     });
@@ -317,19 +377,20 @@ for (const [shape, PeepkinHelper] of shapes) {
             s.display.focus_window = files;
             const helper = startHelper(PeepkinHelper, s);
             s.appear();
+            s.move(3, 4);  // a tick running
             step(s);
             if (name === 'the name changes hands') {
-                assert.equal(s.sources.size, 1, `${name}: one tick, not two`);
+                assert.equal(s.pointerWatches.size, 1, `${name}: one pointer watch, not two`);
                 assert.equal(s.subscriptions.size, 1, name);
                 assert.equal(
                     [...s.subscriptions.values()][0].sender, ':1.99', `${name}: the new owner's signals`);
                 s.take();
-                s.pointer = [1, 2];
-                s.tick();
+                s.move(1, 2);
+                s.settle();
                 assert.deepEqual(s.sent.map(m => m.dest), [':1.99'], name);
             }
             helper.disable();
-            assert.equal(s.left(), 0, `${name}: handlers, timers or subscriptions left`);
+            assert.equal(s.left(), 0, `${name}: handlers, timers, watches or subscriptions left`);
             assert.equal(files.connected, 0, `${name}: window handlers left`);
         }
     });

@@ -3,13 +3,14 @@
 const {Clutter, Gio, GLib, Meta} = imports.gi;
 const Me = imports.misc.extensionUtils.getCurrentExtension();
 const {PeepkinHelper} = Me.imports.helper;
+const PointerWatcher = imports.ui.pointerWatcher;
 
 let helper = null;
 
 function init() {}
 
 function enable() {
-    helper = new PeepkinHelper({Gio, GLib, Meta, Clutter}, global);
+    helper = new PeepkinHelper({Gio, GLib, Meta, Clutter}, global, PointerWatcher.getPointerWatcher());
     helper.enable();
 }
 

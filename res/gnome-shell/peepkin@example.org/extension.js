@@ -5,12 +5,14 @@ import Gio from 'gi://Gio';
 import GLib from 'gi://GLib';
 import Meta from 'gi://Meta';
 import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
+import * as PointerWatcher from 'resource:///org/gnome/shell/ui/pointerWatcher.js';
 
 import {PeepkinHelper} from './helper.js';
 
 export default class PeepkinExtension extends Extension {
     enable() {
-        this._helper = new PeepkinHelper({Gio, GLib, Meta, Clutter}, global);
+        this._helper =
+            new PeepkinHelper({Gio, GLib, Meta, Clutter}, global, PointerWatcher.getPointerWatcher());
         this._helper.enable();
     }
 
