@@ -27,6 +27,10 @@ constexpr const char* kDialogClass = "#32770";
 // again: the window manager has set WM_STATE by then if it was its doing.
 constexpr double kMapAgainSeconds = 0.25;
 
+// _WIN_LAYER: an ordinary window's, and the one above the docks, where a
+// topmost window goes: above the panels too, as on the program's home platform.
+constexpr long kWinLayerNormal = 4, kWinLayerAboveDock = 10;
+
 // _MOTIF_WM_HINTS: which fields count, the functions and the decorations.
 constexpr long kMwmHintsFunctions = 1, kMwmHintsDecorations = 2;
 constexpr long kMwmFuncMove = 4;
@@ -259,6 +263,11 @@ void CX11Desktop::DescribeToManager(COwnWindow& w, Window xid) {
         XChangeProperty(m_dpy, xid, m_atoms.netWmState, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(states.data()),
                         static_cast<int>(states.size()));
+    if (m_bWinLayers && w.bTopMost) {
+        const long layer = kWinLayerAboveDock;
+        XChangeProperty(m_dpy, xid, m_winLayer, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&layer), 1);
+    }
     if (w.kind == COwnWindow::Kind::Popup &&
         m_props.WindowProp(m_root, m_atoms.netSupportingWmCheck) != None) {
         // Nothing of it shows until it stands where the program put it.
@@ -453,6 +462,8 @@ void CX11Desktop::ApplyTopMost(COwnWindow& w) {
     if (!w.fl || !w.fl->shown()) return;
     const Window xid = fl_xid(w.fl.get());
     m_props.ChangeState(xid, w.bTopMost, m_atoms.netWmStateAbove);
+    if (m_bWinLayers)
+        m_props.SendToRoot(xid, m_winLayer, w.bTopMost ? kWinLayerAboveDock : kWinLayerNormal, CurrentTime);
     if (!m_bKeepAboveOurselves) return;
     // Nobody may take the message: the state goes on the window as well, where a
     // window manager started later reads it when it takes the window on. Without

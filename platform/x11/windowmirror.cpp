@@ -142,12 +142,33 @@ void CWindowMirror::OnXEvent(const XEvent& ev) {
 // the frame (one notice each): only a notice that changes the place or the
 // size marks the geometry stale. The window manager's own notice to a client
 // it moved (synthetic, in root coordinates, after the move) gives the client's
-// place without asking.
+// place without asking. Its corner is the one of the border the client asked
+// for, which managers take away; a notice that keeps a border gives the corner
+// outside it (openbox) or, with some managers, inside it (icewm): which, the
+// window itself tells once, when it has not moved on since.
 void CWindowMirror::OnConfigure(const XConfigureEvent& e) {
     if (e.send_event) {
         auto it = m_windows.find(e.window);
         if (it == m_windows.end() || it->second.bGone || !it->second.bSelected || e.event != e.window) return;
-        const int x = e.x + e.border_width, y = e.y + e.border_width;
+        int border = e.border_width;
+        if (border != 0) {
+            if (m_noticeCorner == NoticeCorner::Unknown) {
+                int x = 0, y = 0;
+                Window child = None;
+                if (XTranslateCoordinates(m_dpy, e.window, m_root, 0, 0, &x, &y, &child)) {
+                    if (x == e.x + border && y == e.y + border)
+                        m_noticeCorner = NoticeCorner::Outside;
+                    else if (x == e.x && y == e.y)
+                        m_noticeCorner = NoticeCorner::Inside;
+                }
+            }
+            if (m_noticeCorner == NoticeCorner::Unknown) {
+                it->second.stale |= kGeometry;
+                return;
+            }
+            if (m_noticeCorner == NoticeCorner::Inside) border = 0;
+        }
+        const int x = e.x + border, y = e.y + border;
         it->second.rcClient = {x, y, x + e.width, y + e.height};
         it->second.stale &= ~kGeometry;
         return;

@@ -103,6 +103,8 @@ private:
     std::vector<Window> m_pendingListed;                     // listed, with a type or class to read
     Window m_active = None;
     bool m_bActiveStale = true;
+    // Where the window manager's notices of a moved client with a border put its corner.
+    enum class NoticeCorner { Unknown, Outside, Inside } m_noticeCorner = NoticeCorner::Unknown;
     // Gone windows that no question names any more (not listed, not active),
     // kept only until the caller has read the answer about them.
     std::vector<Window> m_dropLater;

@@ -56,6 +56,7 @@ constexpr uint64_t kRequestLogPeriodMs = 1000;
 // Compose file, on every one.
 int SeeEveryEvent(void* event, void* mirror) {
     const XEvent& ev = *static_cast<const XEvent*>(event);
+    if (s_desktop != nullptr && s_desktop->IsUnwantedRootChildNotice(ev)) return 1;
     // Asked before the mirror hears of it: a destroyed window it forgets at once.
     const bool other = s_desktop != nullptr && s_desktop->IsOtherWindowsNotice(ev);
     static_cast<CWindowMirror*>(mirror)->OnXEvent(ev);
@@ -343,9 +344,40 @@ void CX11Desktop::WatchStacking() {
                 XChangeProperty(m_dpy, fl_xid(w->fl.get()), m_atoms.netWmWindowType, XA_ATOM, 32,
                                 PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
     }
+    // A manager that keeps its docks above the windows that ask to be above the
+    // others may have layers (the older hints) with one above the docks.
+    if (m_winLayer == None) {
+        char* names[] = {const_cast<char*>("_WIN_PROTOCOLS"), const_cast<char*>("_WIN_LAYER")};
+        Atom atoms[2];
+        XInternAtoms(m_dpy, names, 2, False, atoms);
+        m_winProtocols = atoms[0];
+        m_winLayer = atoms[1];
+    }
+    m_bWinLayers = manager != None && m_props.HasAtom(m_root, m_winProtocols, m_winLayer);
     const bool children = m_bKeepAboveOurselves || m_bPopupAsSplash;
     XSelectInput(m_dpy, m_root, m_rootEvents | (children ? SubstructureNotifyMask : 0));
     if (m_bKeepAboveOurselves) RaiseTopMost();
+}
+
+// The root's notices of its children, while they are listened to only for the
+// close requests that come the same way: dropped at once, so that a busy
+// desktop costs no more than before (the mirror hears of the windows it follows
+// from each of them).
+bool CX11Desktop::IsUnwantedRootChildNotice(const XEvent& ev) const {
+    if (!m_bPopupAsSplash || m_bKeepAboveOurselves) return false;
+    Window event = None, subject = None;
+    switch (ev.type) {
+        case CreateNotify: event = ev.xcreatewindow.parent, subject = ev.xcreatewindow.window; break;
+        case DestroyNotify: event = ev.xdestroywindow.event, subject = ev.xdestroywindow.window; break;
+        case UnmapNotify: event = ev.xunmap.event, subject = ev.xunmap.window; break;
+        case MapNotify: event = ev.xmap.event, subject = ev.xmap.window; break;
+        case ReparentNotify: event = ev.xreparent.event, subject = ev.xreparent.window; break;
+        case ConfigureNotify: event = ev.xconfigure.event, subject = ev.xconfigure.window; break;
+        case GravityNotify: event = ev.xgravity.event, subject = ev.xgravity.window; break;
+        case CirculateNotify: event = ev.xcirculate.event, subject = ev.xcirculate.window; break;
+        default: return false;
+    }
+    return event == m_root && subject != m_root;
 }
 
 // A notice of what happened to a window that is neither ours nor the root, or

@@ -126,6 +126,7 @@ public:
     bool OnOwnWindowNotice(const XEvent& ev);
     // A notice of another client's window, handled here and kept from the toolkit.
     bool IsOtherWindowsNotice(const XEvent& ev) const;
+    bool IsUnwantedRootChildNotice(const XEvent& ev) const;
     // The user's session ends: the program's windows hear of it, then the process ends.
     [[noreturn]] void EndSession();
     // For the end of a session through a session manager: the query alone.
@@ -221,8 +222,10 @@ private:
     bool m_bPressActivation = false;
     uint32_t m_pressActivatedTick = 0;
 
-    long m_rootEvents = 0;               // what we listen to on the root window
-    bool m_bPopupAsSplash = false;       // the manager moves only a splash window wherever its program asks
+    long m_rootEvents = 0;          // what we listen to on the root window
+    bool m_bPopupAsSplash = false;  // the manager moves only a splash window wherever its program asks
+    Atom m_winProtocols = None, m_winLayer = None;
+    bool m_bWinLayers = false;           // the manager takes a window's layer (_WIN_LAYER)
     std::vector<CRect> m_monitors;       // in units, as last asked; asked again when the root changes size
     bool m_bKeepAboveOurselves = false;  // no window manager keeps the topmost windows above
     Window m_taskbar = None;             // the dock whose start end is the Start button

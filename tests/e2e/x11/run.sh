@@ -64,6 +64,11 @@ wait_exit() {  # wait_exit PID SECONDS: sets STATUS to the exit status, 124 when
 equals() { [ "$1" = "$2" ] || { echo "     want '$2', have '$1'" >&2; return 1; }; }
 not_equal() { [ "$1" != "$2" ] || { echo "     want other than '$2'" >&2; return 1; }; }
 has_state() { "$PROBE" state "$1" | grep -qx "$2"; }
+# Above the others: by its state, or where the window manager has layers, in
+# the one above the docks (which leaves the state out).
+kept_above() {
+  has_state "$1" _NET_WM_STATE_ABOVE || [ "$(xprop -id "$1" _WIN_LAYER | sed -n 's/.*= //p')" = 10 ]
+}
 ini_has() { grep -qx "$1" "$INI" 2>/dev/null; }
 active_is() { [ "$("$PROBE" active)" = "$1" ]; }
 frame_becomes() {  # frame_becomes WINDOW "L T R B": within 10 s; says the last frame seen if not
@@ -199,7 +204,7 @@ case_window() {
   start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
   check "eyes window is 35x17 at the saved place" equals "$("$PROBE" geometry "$EYES")" "500 300 35 17"
   check "eyes window title" equals "$("$PROBE" title "$EYES")" "Peepkin for Win95!"
-  check "eyes window is above others" wait_until 10 has_state "$EYES" _NET_WM_STATE_ABOVE
+  check "eyes window is above others" wait_until 10 kept_above "$EYES"
   check "eyes window skips the taskbar" wait_until 10 has_state "$EYES" _NET_WM_STATE_SKIP_TASKBAR
   check "eyes window skips the pager" wait_until 10 has_state "$EYES" _NET_WM_STATE_SKIP_PAGER
   check "eyes window is cut to the two eyes (drawing and input)" "$PROBE" shape "$EYES"
@@ -1092,9 +1097,7 @@ cases=(window saved_over_panel first_place others_move_and_close pupils_blink_lo
 metacity_cases=(window first_place others_move_and_close pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch perch_stale about about_frame
                 tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy sigterm session_manager)
 # icewm: the basic cases and what a window manager decides of the eyes' window.
-# It keeps its docks above every window, the eyes too: the eyes saved over the
-# panel are first shown exactly there (first_place), but under it.
-icewm_cases=(window first_place others_move_and_close pupils_blink_look perch sigterm)
+icewm_cases=(window saved_over_panel first_place others_move_and_close pupils_blink_look perch sigterm)
 heads_cases=(heads_saved_place heads_creep heads_about heads_tasklist heads_start_button)
 if [ -n "${PEEPKIN_E2E_CASES:-}" ]; then
   # PEEPKIN_E2E_CASES="menu_rows about" runs only those, in that order, under
