@@ -69,12 +69,11 @@ EYES_PROGRAM=$PREFIX/bin/peepkin
 if [ "$HELPER" = with ]; then
   export WL_DATA_DIR=$PREFIX/share WL_EXTENSIONS=peepkin-legacy@example.org
 else
-  # As in the suite: a copy away from the prefix, the sources' script out of
-  # sight, so that KWin gets no script either.
+  # As in the suite: a copy away from the prefix finds no script, so that KWin
+  # gets none either.
   mkdir -p "$WORK/bare/bin"
   cp "$PREFIX/bin/peepkin" "$WORK/bare/bin/"
   EYES_PROGRAM=$WORK/bare/bin/peepkin
-  mount -t tmpfs peepkin-none "$HERE/../../res/kwin" || exit 2
 fi
 start_wayland_session "$DESKTOP" >/dev/null
 export XDG_CONFIG_HOME=$HOME/.config LANG=C.UTF-8

@@ -232,11 +232,10 @@ without_helper() {
 }
 
 # Without a helper: GNOME's extension is installed but not enabled; KWin's script
-# is nowhere the program looks for it (beside it, or in the sources it was built
-# from, which this namespace alone no longer sees).
+# is not where the program looks for it (its prefix's share, for a copy of it
+# away from the prefix).
 mkdir -p "$WORK/bare/bin"
 cp "$PREFIX/bin/peepkin" "$WORK/bare/bin/"
-SOURCES=$(cd "$HERE/../../.." && pwd)
 for HELPER in "with its helper" "without a helper"; do
   if [ "$HELPER" = "with its helper" ]; then
     export WL_DATA_DIR=$PREFIX/share WL_EXTENSIONS=$LEGACY_UUID
@@ -244,7 +243,6 @@ for HELPER in "with its helper" "without a helper"; do
   else
     unset WL_DATA_DIR WL_EXTENSIONS
     EYES_PROGRAM=$WORK/bare/bin/peepkin
-    mount -t tmpfs peepkin-none "$SOURCES/res/kwin" || exit 2
   fi
   start_wayland_session "$DESKTOP"
   export XDG_CONFIG_HOME=$HOME/.config LANG=C.UTF-8
