@@ -3,8 +3,8 @@
 # the unit and scenario tests, the same under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzzer for a bounded number of inputs, the end-to-end
 # suites on a virtual X display (the Linux build under openbox and tint2, the
-# Windows build under Wine), the Debian package, and the README's commands run
-# from a fresh clone.
+# Windows build under Wine) and in headless GNOME and KDE Wayland sessions, the
+# Debian package, and the README's commands run from a fresh clone.
 set -uo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -46,6 +46,7 @@ suite "unit and scenario tests, sanitized" env ASAN_OPTIONS=detect_leaks=1:abort
 suite "fuzzing the settings file reader and writer" tests/fuzz/run.sh 60000
 
 [ -x tests/e2e/x11/run.sh ] && suite "end to end on X11" tests/e2e/x11/run.sh "$root/build"
+[ -x tests/e2e/wayland/run.sh ] && suite "end to end in Wayland sessions (GNOME Shell, KWin)" tests/e2e/wayland/run.sh "$root/build"
 [ -x tests/package/run.sh ] && suite "the Debian package, installed and started" tests/package/run.sh "$root/build"
 if [ -x tests/e2e/wine/run.sh ]; then
   mkdir -p build-win

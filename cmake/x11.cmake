@@ -18,6 +18,11 @@ if(NOT X11_xcb_FOUND OR NOT X11_X11_xcb_FOUND)
   message(FATAL_ERROR "libxcb or libX11-xcb is missing (apt-get install libxcb1-dev libx11-xcb-dev)")
 endif()
 
+# The session bus, on which a Wayland compositor's helper tells the eyes where
+# the pointer is and which window is active.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
+
 add_library(peepkin_fltk INTERFACE)
 target_compile_options(peepkin_fltk INTERFACE ${FLTK_CXXFLAGS})
 target_link_libraries(peepkin_fltk INTERFACE ${FLTK_LDFLAGS} ${X11_LIBRARIES})
@@ -70,7 +75,7 @@ add_executable(peepkin ${PEEPKIN_X11_SOURCES})
 peepkin_include_only(peepkin platform/framework platform/posix platform/x11)
 target_link_libraries(peepkin PRIVATE peepkin_main peepkin_program peepkin_posix ${PEEPKIN_FLTK_LINK} ${X11_Xext_LIB}
                       ${X11_Xtst_LIB} ${X11_X11_xcb_LIB} ${X11_xcb_LIB} ${X11_SM_LIB} ${X11_ICE_LIB} ${X11_Xinerama_LIB}
-                      ${X11_Xi_LIB} Threads::Threads)
+                      ${X11_Xi_LIB} PkgConfig::DBUS Threads::Threads)
 
 file(GLOB PEEPKIN_TASKLIST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/peepkin-tasklist/*.cpp)
 # It opens where the eyes would place it: their rule and the display's scale are

@@ -123,14 +123,24 @@ Window CX11Desktop::TaskListWindow() {
 // The square at the taskbar's start end: the left end of a horizontal panel, the
 // top of a vertical one; in the screen's pixels.
 CRect CX11Desktop::StartButtonRect() const {
-    const CRect r = m_props.FrameRect(m_taskbar);
+    const CRect r = TaskbarFrame();
     if (r.Width() >= r.Height()) return {r.left, r.top, r.left + r.Height(), r.bottom};
     return {r.left, r.top, r.right, r.top + r.Width()};
+}
+
+CRect CX11Desktop::TaskbarFrame() const {
+    return m_bPanelIsTaskbar ? PanelRect() : m_props.FrameRect(m_taskbar);
 }
 
 // A real click, so that whatever the panel keeps there reacts as to the user's
 // own; press and release, so that a menu it opens stays open.
 void CX11Desktop::ClickStartButton() {
+    // The glide's last step reaches the compositor's pointer before the press.
+    FlushWarp(true);
+    if (m_bPanelIsTaskbar) {
+        OpenLauncher();
+        return;
+    }
     const CRect r = StartButtonRect();
     if (r.Width() <= 0 || r.Height() <= 0) return;
     ReleaseCapture();
@@ -210,7 +220,13 @@ bool CX11Desktop::StartTaskList() {
 
 HWND CX11Desktop::FindShellWindow(ShellWindow role) {
     switch (role) {
-        case ShellWindow::Taskbar: return HandleOf(Taskbar());
+        case ShellWindow::Taskbar: {
+            // A Wayland shell's panel is none of XWayland's windows.
+            if (UseCompositorPanel(false)) return PanelStandIn();
+            const Window dock = Taskbar();
+            if (dock == None && UseCompositorPanel(true)) return PanelStandIn();
+            return HandleOf(dock);
+        }
         case ShellWindow::Desktop: return HandleOf(DesktopTypeWindow());
         case ShellWindow::VolumeTray: return nullptr;  // the panels' volume controls are not windows
         case ShellWindow::TaskList: return HandleOf(TaskListWindow());
@@ -234,10 +250,14 @@ HWND CX11Desktop::FindTopLevel(const char* className, const char* title) {
     return nullptr;
 }
 
-HWND CX11Desktop::ForegroundWindow() { return HandleOf(m_mirror.Active()); }
+HWND CX11Desktop::ForegroundWindow() {
+    if (const std::optional<HWND> fore = HelperForeground()) return *fore;
+    return HandleOf(m_mirror.Active());
+}
 
 bool CX11Desktop::SetForeground(HWND hwnd) {
-    if (hwnd == nullptr || hwnd == kStartButton) return false;
+    if (hwnd == nullptr || hwnd == kStartButton || hwnd == NativeStandIn() || hwnd == PanelStandIn())
+        return false;
     const Window xid = XidOf(hwnd);
     // The desktop takes no focus on X; asking for it would close a menu the
     // panel has just opened.
@@ -250,7 +270,12 @@ HWND CX11Desktop::DesktopWindow() { return HandleOf(m_root); }
 
 HWND CX11Desktop::RelatedWindow(HWND hwnd, UINT relation) {
     if (const COwnWindow* w = Own(hwnd)) return relation == GW_OWNER ? w->owner : nullptr;
-    if (hwnd == kStartButton || hwnd == nullptr) return nullptr;
+    if (hwnd == kStartButton || hwnd == nullptr || hwnd == NativeStandIn()) return nullptr;
+    if (hwnd == PanelStandIn()) {
+        if (relation != GW_CHILD) return nullptr;
+        m_bPanelIsTaskbar = true;
+        return kStartButton;
+    }
     const Window xid = XidOf(hwnd);
     if (relation == GW_OWNER) {
         const Window owner = m_mirror.Get(xid, CWindowMirror::kOwner).owner;
@@ -258,6 +283,7 @@ HWND CX11Desktop::RelatedWindow(HWND hwnd, UINT relation) {
     }
     if (relation == GW_CHILD && xid != None && m_mirror.Get(xid, CWindowMirror::kType).bDock) {
         m_taskbar = xid;
+        m_bPanelIsTaskbar = false;
         return kStartButton;
     }
     return nullptr;
@@ -265,6 +291,8 @@ HWND CX11Desktop::RelatedWindow(HWND hwnd, UINT relation) {
 
 bool CX11Desktop::IsVisible(HWND hwnd) {
     if (const COwnWindow* w = Own(hwnd)) return w->bVisible;
+    if (hwnd == NativeStandIn() || hwnd == PanelStandIn() || (hwnd == kStartButton && m_bPanelIsTaskbar))
+        return true;
     const Window xid = hwnd == kStartButton ? m_taskbar : XidOf(hwnd);
     if (xid == m_root) return true;
     const CMirroredWindow& m = m_mirror.Get(xid, CWindowMirror::kMap | CWindowMirror::kWmState);
@@ -274,19 +302,24 @@ bool CX11Desktop::IsVisible(HWND hwnd) {
 
 uint32_t CX11Desktop::ExStyle(HWND hwnd) {
     if (const COwnWindow* w = Own(hwnd)) return w->exStyle;
-    if (hwnd == kStartButton) return 0;
+    if (hwnd == kStartButton || hwnd == PanelStandIn()) return 0;
+    if (hwnd == NativeStandIn()) return IsPerchKind(m_native.kind) ? 0 : WS_EX_TOOLWINDOW;
     return m_mirror.Get(XidOf(hwnd), CWindowMirror::kType).bToolType ? WS_EX_TOOLWINDOW : 0;
 }
 
 std::string CX11Desktop::WindowText(HWND hwnd) {
     if (const COwnWindow* w = Own(hwnd)) return w->title;
     if (hwnd == kStartButton) return "Start";
+    if (hwnd == NativeStandIn()) return m_native.title;
+    if (hwnd == PanelStandIn()) return {};
     return m_mirror.Get(XidOf(hwnd), CWindowMirror::kTitle).title;
 }
 
 CRect CX11Desktop::WindowRect(HWND hwnd) {
     if (const COwnWindow* w = Own(hwnd)) return FrameOf(*w);
     if (hwnd == kStartButton) return m_scale.RectToUnits(StartButtonRect());
+    if (hwnd == NativeStandIn()) return m_scale.RectToUnits(m_native.frame);
+    if (hwnd == PanelStandIn()) return m_scale.RectToUnits(PanelRect());
     const Window xid = XidOf(hwnd);
     if (xid == m_root)
         return m_scale.AreaToUnits(
@@ -301,9 +334,10 @@ CRect CX11Desktop::WindowRect(HWND hwnd) {
 // The side border's thickness is the frame; the rest of the top is the caption.
 CCaptionMetrics CX11Desktop::CaptionMetrics(HWND hwnd) {
     CFrameExtents e;
+    if (hwnd == NativeStandIn()) return NativeCaption();
     if (const COwnWindow* w = Own(hwnd))
         e = ExtentsOf(*w);
-    else if (hwnd != kStartButton)
+    else if (hwnd != kStartButton && hwnd != PanelStandIn())
         e = ExtentsToUnits(m_mirror.Get(XidOf(hwnd), CWindowMirror::kExtents).extents);
     return {e.left, e.top - e.left};
 }
@@ -315,6 +349,7 @@ bool CX11Desktop::GetPlacement(HWND hwnd, CWindowPlacement& placement) {
         placement.rcNormalPosition = FrameOf(*w);
         return true;
     }
+    if (hwnd == NativeStandIn() || hwnd == PanelStandIn()) return false;
     const Window xid = XidOf(hwnd);
     if (hwnd == kStartButton || !m_props.Exists(xid)) return false;
     if (m_props.HasAtom(xid, m_atoms.netWmState, m_atoms.netWmStateHidden))
@@ -335,6 +370,7 @@ bool CX11Desktop::SetPlacement(HWND hwnd, const CWindowPlacement& placement) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
         return true;
     }
+    if (hwnd == NativeStandIn() || hwnd == PanelStandIn()) return false;
     const CRect r = m_scale.RectToDevice(placement.rcNormalPosition);
     const Window xid = XidOf(hwnd);
     if (hwnd == kStartButton || !m_props.Exists(xid)) return false;
@@ -355,6 +391,7 @@ void CX11Desktop::ShowWindow(HWND hwnd, int cmd) {
             Show(*w, true);
         return;
     }
+    if (hwnd == NativeStandIn() || hwnd == PanelStandIn()) return;
     const Window xid = XidOf(hwnd);
     if (hwnd == kStartButton || xid == None || xid == m_root || cmd == SW_HIDE) return;
     if (cmd == SW_SHOWNORMAL)
@@ -370,6 +407,7 @@ bool CX11Desktop::SendToOtherProgram(HWND hwnd, UINT message, WPARAM, LPARAM, ui
         ClickStartButton();
         return true;
     }
+    if (hwnd == NativeStandIn() || hwnd == PanelStandIn()) return false;
     if (message == WM_CLOSE && hwnd != kStartButton && hwnd != nullptr)
         return CloseOtherWindow(XidOf(hwnd), timeoutMs);
     return false;
@@ -378,6 +416,8 @@ bool CX11Desktop::SendToOtherProgram(HWND hwnd, UINT message, WPARAM, LPARAM, ui
 // --- Cursor -------------------------------------------------------------------------
 
 CPoint CX11Desktop::CursorPos() {
+    // Over a native window or the shell, X keeps the last place it saw.
+    if (const std::optional<CPoint> p = HelperPointer()) return m_scale.PointToUnits(*p);
     Window root = None, child = None;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned mask = 0;
@@ -389,4 +429,6 @@ void CX11Desktop::SetCursorPos(int32_t x, int32_t y) {
     const CPoint p = m_scale.PointToDevice({x, y});
     XWarpPointer(m_dpy, None, m_root, 0, 0, 0, 0, p.x, p.y);
     XFlush(m_dpy);
+    // XWayland moves only its own idea of the pointer.
+    WarpThroughHelper(p);
 }

@@ -120,10 +120,12 @@ CX11Desktop::CX11Desktop(Display* dpy)
     ReadMonitors({attrs.width, attrs.height});
     WatchStacking();
     WatchSession();
+    OpenCompositorSource();
     OpenRequestLog();
 }
 
 CX11Desktop::~CX11Desktop() {
+    CloseCompositorSource();
     Fl::remove_handler(HandleUnclaimedEvent);
     Fl::remove_system_handler(SeeEveryEvent);
     s_desktop = nullptr;
@@ -153,6 +155,7 @@ std::string CX11Desktop::ProfilePath(const std::string& fileName) { return Setti
 CProfileFiles& CX11Desktop::ProfileFiles() { return UserProfileFiles(); }
 
 void CX11Desktop::TerminateProcess(int status) {
+    CloseCompositorSource();
     std::fflush(nullptr);
     _exit(status);
 }
@@ -203,6 +206,7 @@ bool CX11Desktop::WaitForInput(int timeoutMs) {
     m_pollFds.clear();
     m_pollFds.push_back({ConnectionNumber(m_dpy), POLLIN, 0});
     for (int fd : SessionDescriptors()) m_pollFds.push_back({fd, POLLIN, 0});
+    if (m_busFd >= 0) m_pollFds.push_back({m_busFd, POLLIN, 0});
     return poll(m_pollFds.data(), m_pollFds.size(), timeoutMs) > 0;
 }
 

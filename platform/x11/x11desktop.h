@@ -14,6 +14,7 @@
 #include "platform/framework/region.h"
 #include "platform/framework/scale.h"
 #include "platform/framework/surface.h"
+#include "platform/x11/compositorsource.h"
 #include "platform/x11/windowmirror.h"
 #include "platform/x11/xprops.h"
 
@@ -182,6 +183,26 @@ private:
     CRect StartButtonRect() const;
     void ClickStartButton();
     bool CloseOtherWindow(Window w, uint32_t timeoutMs);
+    CRect TaskbarFrame() const;
+
+    // A Wayland compositor's helper (compositor.cpp)
+    static HWND NativeStandIn();  // the active native window, which has no X window
+    static HWND PanelStandIn();   // the shell's panel, when no X window is the taskbar
+    void OpenCompositorSource();
+    void CloseCompositorSource();
+    static void OnBusInput(int fd, void* self);
+    void HearCompositor();
+    bool HelperSpeaks();
+    std::string KWinScriptPath();
+    void LoadKWinScript();
+    std::optional<CPoint> HelperPointer();
+    std::optional<HWND> HelperForeground();  // nothing when no helper says
+    CCaptionMetrics NativeCaption() const;
+    bool UseCompositorPanel(bool bNoXDock) const;
+    CRect PanelRect() const;
+    void WarpThroughHelper(CPoint device);
+    void FlushWarp(bool bNow);
+    void OpenLauncher();
 
     Display* m_dpy;
     Window m_root;
@@ -221,6 +242,16 @@ private:
     int m_nTakenSinceLook = 0;  // messages taken since the connection was last read
     bool m_bPumping = false;
     std::vector<pollfd> m_pollFds;
+    std::unique_ptr<CCompositorSource> m_source;  // none without a session bus
+    int m_busFd = -1;                             // the toolkit watches it
+    uint64_t m_sourceOpenedMs = 0;
+    bool m_bHintDone = false;
+    bool m_bKWinScriptLoaded = false;
+    std::string m_kwinProblem;
+    CHelperWindow m_native;          // the native window last active
+    bool m_bPanelIsTaskbar = false;  // the Start button is the shell's launcher
+    std::optional<CPoint> m_pendingWarp;
+    uint64_t m_lastWarpMs = 0;
     int m_requestLog = -1;  // the benchmark's count of requests, or -1
     uint64_t m_lastRequestLogMs = 0;
     int m_xiOpcode = -1;  // XInput's major opcode; -1 unknown, 0 none

@@ -150,16 +150,18 @@ packaged_files() {
   local f
   for f in usr/bin/peepkin usr/bin/peepkin-tasklist usr/share/applications/peepkin.desktop \
     usr/share/man/man1/peepkin.1.gz usr/share/man/man1/peepkin-tasklist.1.gz \
-    usr/share/doc/peepkin/copyright usr/share/doc/peepkin/changelog.gz usr/share/metainfo/org.example.peepkin.metainfo.xml; do
+    usr/share/doc/peepkin/copyright usr/share/doc/peepkin/changelog.gz usr/share/metainfo/org.example.peepkin.metainfo.xml \
+    usr/share/gnome-shell/extensions/{peepkin,peepkin-legacy}@example.org/{metadata.json,extension.js,helper.js} \
+    usr/share/kwin/scripts/peepkin/metadata.json usr/share/kwin/scripts/peepkin/contents/code/main.js; do
     [ -f "$ROOT/$f" ] || { echo "missing /$f"; return 1; }
   done
   [ -x "$ROOT/usr/bin/peepkin" ] && [ -x "$ROOT/usr/bin/peepkin-tasklist" ] || { echo "not executable"; return 1; }
   # Nothing of the tests or the build tools.
   local extra
-  extra=$(dpkg-deb -c "$DEB" | awk '{ print $6 }' | grep -Ev '^\./usr/(bin/(peepkin|peepkin-tasklist)|share/(applications|icons|man|metainfo|doc/peepkin)(/.*)?|bin|share|share/doc)?/?$')
+  extra=$(dpkg-deb -c "$DEB" | awk '{ print $6 }' | grep -Ev '^\./usr/(bin/(peepkin|peepkin-tasklist)|share/(applications|icons|man|metainfo|doc/peepkin|gnome-shell|kwin)(/.*)?|bin|share|share/doc)?/?$')
   [ -z "$extra" ] || { echo "unexpected: $extra"; return 1; }
 }
-check "the package holds the two programs, the entry, the icons, the pages, the copyright and the metainfo" packaged_files
+check "the package holds the two programs, the entry, the icons, the pages, the copyright, the metainfo and the compositor helpers" packaged_files
 
 desktop_entry_valid() {
   local entry=$ROOT/usr/share/applications/peepkin.desktop exec icon

@@ -275,6 +275,7 @@ int Usage() {
                  "  dock MS | menu MS | menu-rect | active |\n"
                  "  geometry WIN | frame WIN | extents WIN | title WIN | state WIN | mouse | shape WIN |\n"
                  "  wait-pos WIN X Y MS | open WIN LOOK MS [ROWS] | shut WIN LOOK MS | snap X Y W H FILE |\n"
+                 "  open-at WIN LOOK X Y MS | shown WIN PPM |\n"
                  "  churn ROUNDS listed|active|moved | places TITLE MS\n");
     return 2;
 }
@@ -463,6 +464,55 @@ int main(int argc, char** argv) {
             }))
             return 0;
         std::fprintf(stderr, "position: want %d %d, have %d %d\n", x, y, r.l, r.t);
+        return 1;
+    }
+    if (cmd == "open-at" && argc == 7) {
+        // The open eyes looking at a point given on the screen: under XWayland the
+        // X server's own idea of the pointer lags behind the compositor's.
+        const Window w = Arg(argv[2]);
+        const int n = ScaleOf(w);
+        const CLook& look = *LookNamed(argv[3]);
+        const int mx = std::atoi(argv[4]), my = std::atoi(argv[5]);
+        CSurface seen, want;
+        int diff = -1;
+        if (WaitFor(
+                std::atoi(argv[6]),
+                [&] {
+                    const Rect r = ClientRect(w);
+                    want = Blocks(OpenPicture(look, FloorDiv(mx - r.l, n), FloorDiv(my - r.t, n)), n);
+                    if (!ReadPicture(w, seen)) return false;
+                    diff = Differences(w, seen, want, want.Height());
+                    return diff == 0;
+                },
+                3))
+            return 0;
+        std::fprintf(stderr, "picture: %d pixels differ from eyes looking at %d %d\n", diff, mx, my);
+        return 1;
+    }
+    if (cmd == "shown" && argc == 4) {
+        // What the screen shows where the window is (a PPM of its rectangle, taken
+        // by the compositor) is the window's own picture wherever its shape is.
+        const Window w = Arg(argv[2]);
+        CSurface seen;
+        FILE* f = std::fopen(argv[3], "rb");
+        int pw = 0, ph = 0, maxval = 0;
+        if (!f || std::fscanf(f, "P6 %d %d %d", &pw, &ph, &maxval) != 3 || maxval != 255 ||
+            std::fgetc(f) == EOF || !ReadPicture(w, seen) || pw != seen.Width() || ph != seen.Height()) {
+            if (f) std::fclose(f);
+            std::fprintf(stderr, "shown: no picture of the window's size in %s\n", argv[3]);
+            return 1;
+        }
+        CSurface shot(pw, ph);
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) {
+                unsigned char rgb[3] = {0, 0, 0};
+                if (std::fread(rgb, 1, 3, f) != 3) break;
+                shot.SetPixel(x, y, PixelFromColor({rgb[0], rgb[1], rgb[2]}));
+            }
+        std::fclose(f);
+        const int diff = Differences(w, shot, seen, seen.Height());
+        if (diff == 0) return 0;
+        std::fprintf(stderr, "shown: %d pixels of the window are not on the screen\n", diff);
         return 1;
     }
     if ((cmd == "open" || cmd == "shut") && (argc == 5 || argc == 6)) {

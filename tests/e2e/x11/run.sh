@@ -187,6 +187,9 @@ export XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/run
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 INI=$XDG_CONFIG_HOME/peepkin/peepkin.ini
 unset LC_ALL LC_MESSAGES SESSION_MANAGER
+# No bus, compositor or Wayland session of the caller's: the cases that want
+# one start their own.
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XDG_SESSION_TYPE SWAYSOCK XDG_CURRENT_DESKTOP
 export LANG=C.UTF-8
 HOME_INI="[PEEPKIN]\nGOACTIVE=0\nPOS=500 300\n"  # eyes at (500, 300), staying where they are put
 # Saved places first_place shows the eyes at: over the bottom panel as well
@@ -668,6 +671,133 @@ case_start_button() {
   stop_eyes
 }
 
+# --- A Wayland compositor's helper, stood in for on a private session bus --------
+# Under XWayland the helper tells the eyes where the pointer is and which native
+# window is active; here a stand-in compositor says it, and X knows nothing of it.
+
+FAKE=$BUILD/tests/peepkin-fake-compositor
+
+start_bus() {
+  local dir=$WORK/bus
+  rm -rf "$dir" && mkdir -p "$dir"
+  printf '%s\n' "<busconfig><type>session</type><listen>unix:dir=$dir</listen><auth>EXTERNAL</auth>" \
+    '<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>' \
+    '<allow own="*"/></policy></busconfig>' >"$dir/session.conf"
+  dbus-daemon --config-file="$dir/session.conf" --nofork --print-address=3 3>"$dir/address" 2>"$dir/log" &
+  BUS_PID=$!
+  started+=("$BUS_PID")
+  wait_until 5 test -s "$dir/address" || return 1
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$dir/address")
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+stop_bus() {
+  kill "$BUS_PID" 2>/dev/null
+  wait "$BUS_PID" 2>/dev/null
+  unset DBUS_SESSION_BUS_ADDRESS
+}
+
+start_compositor() {  # start_compositor gnome|kwin: its input is `say`, its output $COMPOSITOR_LOG
+  COMPOSITOR_LOG=$WORK/compositor.log
+  rm -f "$WORK/compositor.in" "$COMPOSITOR_LOG"
+  mkfifo "$WORK/compositor.in"
+  "$FAKE" "$1" <"$WORK/compositor.in" >"$COMPOSITOR_LOG" 2>&1 &
+  COMPOSITOR_PID=$!
+  started+=("$COMPOSITOR_PID")
+  exec 7>"$WORK/compositor.in"
+  wait_until 5 grep -qx ready "$COMPOSITOR_LOG"
+}
+
+stop_compositor() {
+  exec 7>&-
+  wait "$COMPOSITOR_PID" 2>/dev/null
+}
+
+say() { echo "$*" >&7; }
+compositor_heard() { grep -q "$1" "$COMPOSITOR_LOG"; }
+last_warp_is() { [ "$(grep '^signal WarpPointer' "$COMPOSITOR_LOG" | tail -n 1)" = "$1" ]; }
+
+case_helper_native_window() {
+  [ -x "$FAKE" ] || { echo "     (no stand-in compositor: dbus-daemon was missing at the build)"; return; }
+  start_bus || { check "a private session bus starts" false; return; }
+  start_compositor gnome || { check "the stand-in compositor starts" false; stop_bus; return; }
+  start_eyes "[PEEPKIN]\nGOACTIVE=1\nPOS=500 300\n" || { check "eyes window appears" false; return; }
+  check "the eyes ask the helper for what it knows" wait_until 5 compositor_heard "^signal Refresh"
+  say hello gnome-shell 1
+  # A native window: a frame with its header bar, and no X window.
+  say active 200 150 400 300 0 normal Files
+  check "the eyes sit on a native window's header bar" "$PROBE" wait-pos "$EYES" 382 163 3000
+  say active 100 100 400 300 0 normal Files
+  check "the eyes follow the native window's move" "$PROBE" wait-pos "$EYES" 282 113 3000
+  say active 100 100 600 300 0 normal Files
+  check "the eyes follow the native window's new size" "$PROBE" wait-pos "$EYES" 382 113 3000
+  # The pointer X cannot see: the pupils follow the helper's, with X's own still.
+  xdotool mousemove 900 700
+  say pointer 0 113
+  snap_settled 382 113 35 17 "$WORK/left.ppm"
+  say pointer 1000 113
+  check "the pupils follow the helper's pointer" wait_until 3 differs_from "$WORK/left.ppm" 382 113 35 17
+  stop_eyes
+  check "the eyes say goodbye to the helper" compositor_heard "^signal Bye"
+  stop_compositor
+  stop_bus
+}
+
+# The glide to the Start button moves the compositor's pointer too, when its
+# helper can.
+case_helper_glide() {
+  [ -x "$FAKE" ] || return
+  start_bus || { check "a private session bus starts" false; return; }
+  start_compositor gnome || { check "the stand-in compositor starts" false; stop_bus; return; }
+  start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  say hello gnome-shell 1
+  double_click_presses_start 508 308 "a double-click with a helper"
+  check "the helper moved the real pointer to the button" \
+    wait_until 3 last_warp_is "signal WarpPointer $("$PROBE" mouse)"
+  stop_eyes
+  # In a Wayland session no X panel is the shell's: the glide ends at the start
+  # of the shell's top bar, where the shell's own launcher opens.
+  WAYLAND_DISPLAY=wayland-test start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  say hello gnome-shell 1
+  xdotool mousemove 508 308 click --repeat 2 --delay 80 1
+  check "in a Wayland session a double-click opens the shell's launcher" \
+    wait_until 5 compositor_heard "^call ShowApplications"
+  check "the glide ends at the start of the shell's bar" wait_until 3 last_warp_is "signal WarpPointer 16 16"
+  stop_eyes
+  stop_compositor
+  stop_bus
+}
+
+# No helper speaks in a Wayland session: one line says what to enable; KWin is
+# handed the eyes' script, and takes it back at the end.
+case_helper_hint() {
+  [ -x "$FAKE" ] || return
+  start_bus || { check "a private session bus starts" false; return; }
+  start_compositor gnome || { check "the stand-in compositor starts" false; stop_bus; return; }
+  WAYLAND_DISPLAY=wayland-test start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  check "without a helper the eyes say what to enable" \
+    wait_until 5 grep -q "gnome-extensions enable peepkin-legacy@example.org" "$WORK/peepkin.log"
+  check "they say it once" equals "$(grep -c 'peepkin: the eyes follow' "$WORK/peepkin.log")" 1
+  stop_eyes
+  stop_compositor
+  start_compositor kwin || { check "the stand-in compositor starts" false; stop_bus; return; }
+  WAYLAND_DISPLAY=wayland-test start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  local script
+  script=$(sed -n 's/^call loadScript \(.*\) peepkin-eyes$/\1/p' "$COMPOSITOR_LOG")
+  if [ -n "$script" ]; then
+    check "KWin is handed the eyes' script" test -r "$script"
+    check "and asked to run it" compositor_heard "^call run"
+  else
+    check "without a script to load the eyes say so" \
+      wait_until 5 grep -q "the KWin script is missing" "$WORK/peepkin.log"
+  fi
+  stop_eyes
+  [ -z "$script" ] || check "KWin takes the script back at the end" \
+    test "$(grep -c '^call unloadScript peepkin-eyes$' "$COMPOSITOR_LOG")" -ge 2
+  stop_compositor
+  stop_bus
+}
+
 case_second_copy() {
   start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
   start_logo 200x100+600+100
@@ -962,8 +1092,8 @@ case_heads_start_button() {
 # The last of those takes the X server away. Then icewm, with the basic cases,
 # and under openbox on two monitors side by side, the cases of several monitors.
 cases=(window saved_over_panel first_place others_move_and_close pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch perch_stale about about_frame
-       tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy argument sigterm session_manager
-       no_display no_window_manager scale_variable scale_dpi screen_shrinks)
+       tasklist_quit tasklist_buttons message_box windows_vanish start_button helper_native_window helper_glide
+       helper_hint second_copy argument sigterm session_manager no_display no_window_manager scale_variable scale_dpi screen_shrinks)
 metacity_cases=(window first_place others_move_and_close pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch perch_stale about about_frame
                 tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy sigterm session_manager)
 # icewm: the basic cases and what a window manager decides of the eyes' window.
