@@ -103,6 +103,9 @@ void CX11Desktop::CloseCompositorSource() {
 void CX11Desktop::OnBusInput(int, void* self) { static_cast<CX11Desktop*>(self)->HearCompositor(); }
 
 void CX11Desktop::HearCompositor() {
+    // The helper's word may move the pointer or the active window: a resting
+    // program must look at once, as for any X event.
+    Queue().Wake();
     if (m_source) {
         m_source->Dispatch();
         if (m_busFd >= 0 && m_source->Descriptor() < 0) {
