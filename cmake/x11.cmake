@@ -13,6 +13,10 @@ foreach(part Xext Xtst SM ICE Xinerama)
     message(FATAL_ERROR "libX${part} is missing (apt-get install libxext-dev libxtst-dev libsm-dev libxinerama-dev)")
   endif()
 endforeach()
+# The menus' font is closed again, with fontconfig's configuration, in Xft's own terms.
+if(NOT TARGET X11::Xft)
+  message(FATAL_ERROR "libXft's headers are missing (apt-get install libxft-dev)")
+endif()
 # XCB on Xlib's own connection: many requests sent before the first reply is read.
 if(NOT X11_xcb_FOUND OR NOT X11_X11_xcb_FOUND)
   message(FATAL_ERROR "libxcb or libX11-xcb is missing (apt-get install libxcb1-dev libx11-xcb-dev)")
@@ -70,7 +74,7 @@ add_executable(peepkin ${PEEPKIN_X11_SOURCES})
 peepkin_include_only(peepkin platform/framework platform/posix platform/x11)
 target_link_libraries(peepkin PRIVATE peepkin_main peepkin_program peepkin_posix ${PEEPKIN_FLTK_LINK} ${X11_Xext_LIB}
                       ${X11_Xtst_LIB} ${X11_X11_xcb_LIB} ${X11_xcb_LIB} ${X11_SM_LIB} ${X11_ICE_LIB} ${X11_Xinerama_LIB}
-                      Threads::Threads)
+                      X11::Xft Threads::Threads)
 
 file(GLOB PEEPKIN_TASKLIST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/peepkin-tasklist/*.cpp)
 # It opens where the eyes would place it: their rule and the display's scale are
