@@ -28,18 +28,21 @@ target_link_libraries(peepkin_fltk INTERFACE ${FLTK_LDFLAGS} ${X11_LIBRARIES})
 
 # The program takes the toolkit and the C++ runtime in: loaded and relocated as
 # shared libraries they cost about 1 ms of every start, before the first
-# picture. So do the libraries the toolkit needs where their archives are
-# installed (Xft with fontconfig and FreeType and theirs, the X extensions):
-# 17 fewer to load, 0.7 ms sooner to the first picture, and none of their
-# relocated data in memory. Xlib, XCB and the two extensions the toolkit's
-# RandR (opened at run time) loads itself stay shared, as does a library
-# without an archive; one installed without its development link is taken by
-# its versioned name. Sanitized builds, and systems without the toolkit's
-# static library, link it all shared.
+# picture. So do the X libraries the toolkit needs where their archives are
+# installed (Xft, Xcursor, Xfixes, Xinerama, the session's SM and ICE): fewer
+# to load before the first picture, and none of their relocated data in
+# memory. Shared stay Xlib, XCB and the two extensions the toolkit's RandR
+# (opened at run time) loads itself; fontconfig, FreeType and the libraries
+# under them, of which the system keeps the one copy that its security updates
+# mend (lintian's embedded-library); and a library without an archive. One
+# installed without its development link is taken by its versioned name.
+# Sanitized builds, and systems without the toolkit's static library, link it
+# all shared.
 set(PEEPKIN_FLTK_LINK peepkin_fltk)
 set(PEEPKIN_X11_LINK ${X11_Xext_LIB} ${X11_Xtst_LIB} ${X11_X11_xcb_LIB} ${X11_xcb_LIB} ${X11_SM_LIB} ${X11_ICE_LIB}
                      ${X11_Xinerama_LIB} X11::Xft)
-set(PEEPKIN_SHARED_ONLY X11 xcb Xau Xdmcp Xext Xrender Xi Xtst pthread m dl)
+set(PEEPKIN_SHARED_ONLY X11 xcb Xau Xdmcp Xext Xrender Xi Xtst pthread m dl fontconfig freetype expat png16 png z
+                        bz2 brotlidec brotlicommon)
 if(NOT PEEPKIN_SANITIZE)
   execute_process(COMMAND ${FLTK_CONFIG} --ldstaticflags OUTPUT_VARIABLE FLTK_STATIC_LDFLAGS
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -106,7 +109,7 @@ if(NOT PEEPKIN_SANITIZE)
         list(APPEND PEEPKIN_X11_LINK ${X11_${name}_LIB})
       endif()
     endforeach()
-    if(NOT Xft IN_LIST archived_names OR NOT fontconfig IN_LIST archived_names)
+    if(NOT Xft IN_LIST archived_names)
       list(APPEND PEEPKIN_X11_LINK X11::Xft)
     endif()
     list(REMOVE_DUPLICATES archived_names)
