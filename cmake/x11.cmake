@@ -29,7 +29,7 @@ target_link_libraries(peepkin_fltk INTERFACE ${FLTK_LDFLAGS} ${X11_LIBRARIES})
 # The program takes the toolkit and the C++ runtime in: loaded and relocated as
 # shared libraries they cost about 1 ms of every start, before the first
 # picture. So do the X libraries the toolkit needs where their archives are
-# installed (Xft, Xcursor, Xfixes, Xinerama, the session's SM and ICE): fewer
+# installed (Xft, Xcursor, Xfixes, Xinerama, XTest, the session's SM and ICE): fewer
 # to load before the first picture, and none of their relocated data in
 # memory. Shared stay Xlib, XCB and the two extensions the toolkit's RandR
 # (opened at run time) loads itself; fontconfig, FreeType and the libraries
@@ -41,7 +41,7 @@ target_link_libraries(peepkin_fltk INTERFACE ${FLTK_LDFLAGS} ${X11_LIBRARIES})
 set(PEEPKIN_FLTK_LINK peepkin_fltk)
 set(PEEPKIN_X11_LINK ${X11_Xext_LIB} ${X11_Xtst_LIB} ${X11_X11_xcb_LIB} ${X11_xcb_LIB} ${X11_SM_LIB} ${X11_ICE_LIB}
                      ${X11_Xinerama_LIB} X11::Xft)
-set(PEEPKIN_SHARED_ONLY X11 xcb Xau Xdmcp Xext Xrender Xi Xtst pthread m dl fontconfig freetype expat png16 png z
+set(PEEPKIN_SHARED_ONLY X11 xcb Xau Xdmcp Xext Xrender Xi pthread m dl fontconfig freetype expat png16 png z
                         bz2 brotlidec brotlicommon)
 if(NOT PEEPKIN_SANITIZE)
   execute_process(COMMAND ${FLTK_CONFIG} --ldstaticflags OUTPUT_VARIABLE FLTK_STATIC_LDFLAGS
@@ -62,7 +62,7 @@ if(NOT PEEPKIN_SANITIZE)
   set(static_link)
   set(archives)
   set(archived_names)
-  foreach(item ${FLTK_STATIC_LDFLAGS} ${xft_static} -lSM -lICE -lXinerama)
+  foreach(item ${FLTK_STATIC_LDFLAGS} ${xft_static} -lSM -lICE -lXinerama -lXtst -lX11-xcb)
     if(item MATCHES "^-l(.+)$")
       set(name ${CMAKE_MATCH_1})
       if(NOT name IN_LIST PEEPKIN_SHARED_ONLY)
@@ -103,10 +103,11 @@ if(NOT PEEPKIN_SANITIZE)
     target_link_options(peepkin_fltk_static INTERFACE -static-libstdc++ -static-libgcc)
     set(PEEPKIN_FLTK_LINK peepkin_fltk_static)
     # What is archived is not linked shared as well.
-    set(PEEPKIN_X11_LINK ${X11_Xext_LIB} ${X11_Xtst_LIB} ${X11_X11_xcb_LIB} ${X11_xcb_LIB})
-    foreach(name SM ICE Xinerama)
+    set(PEEPKIN_X11_LINK ${X11_Xext_LIB} ${X11_xcb_LIB})
+    foreach(name SM ICE Xinerama Xtst X11-xcb)
+      string(REPLACE "-" "_" var ${name})
       if(NOT name IN_LIST archived_names)
-        list(APPEND PEEPKIN_X11_LINK ${X11_${name}_LIB})
+        list(APPEND PEEPKIN_X11_LINK ${X11_${var}_LIB})
       endif()
     endforeach()
     if(NOT Xft IN_LIST archived_names)
