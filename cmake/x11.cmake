@@ -13,6 +13,10 @@ foreach(part Xext Xtst SM ICE Xinerama Xi)
     message(FATAL_ERROR "libX${part} is missing (apt-get install libxext-dev libxtst-dev libsm-dev libxinerama-dev libxi-dev)")
   endif()
 endforeach()
+# The menus' font is closed again, with fontconfig's configuration, in Xft's own terms.
+if(NOT TARGET X11::Xft)
+  message(FATAL_ERROR "libXft's headers are missing (apt-get install libxft-dev)")
+endif()
 # XCB on Xlib's own connection: many requests sent before the first reply is read.
 if(NOT X11_xcb_FOUND OR NOT X11_X11_xcb_FOUND)
   message(FATAL_ERROR "libxcb or libX11-xcb is missing (apt-get install libxcb1-dev libx11-xcb-dev)")
@@ -29,18 +33,51 @@ target_link_libraries(peepkin_fltk INTERFACE ${FLTK_LDFLAGS} ${X11_LIBRARIES})
 
 # The program takes the toolkit and the C++ runtime in: loaded and relocated as
 # shared libraries they cost about 1 ms of every start, before the first
-# picture. The libraries the toolkit needs stay shared; one installed without
-# its development link is taken by its versioned name. Sanitized builds, and
-# systems without the toolkit's static library, link it shared.
+# picture. So do the X libraries the toolkit needs where their archives are
+# installed (Xft, Xcursor, Xfixes, Xinerama, XTest, the session's SM and ICE): fewer
+# to load before the first picture, and none of their relocated data in
+# memory. Shared stay Xlib, XCB and the two extensions the toolkit's RandR
+# (opened at run time) loads itself; fontconfig, FreeType and the libraries
+# under them, of which the system keeps the one copy that its security updates
+# mend (lintian's embedded-library); and a library without an archive. One
+# installed without its development link is taken by its versioned name.
+# Sanitized builds, and systems without the toolkit's static library, link it
+# all shared.
 set(PEEPKIN_FLTK_LINK peepkin_fltk)
+set(PEEPKIN_X11_LINK ${X11_Xext_LIB} ${X11_Xtst_LIB} ${X11_X11_xcb_LIB} ${X11_xcb_LIB} ${X11_SM_LIB} ${X11_ICE_LIB}
+                     ${X11_Xinerama_LIB} X11::Xft)
+set(PEEPKIN_SHARED_ONLY X11 xcb Xau Xdmcp Xext Xrender Xi pthread m dl fontconfig freetype expat png16 png z
+                        bz2 brotlidec brotlicommon)
 if(NOT PEEPKIN_SANITIZE)
   execute_process(COMMAND ${FLTK_CONFIG} --ldstaticflags OUTPUT_VARIABLE FLTK_STATIC_LDFLAGS
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   separate_arguments(FLTK_STATIC_LDFLAGS UNIX_COMMAND "${FLTK_STATIC_LDFLAGS}")
+  # Xft's own libraries as pkg-config lists them for a static link, and the
+  # session and Xinerama libraries the program calls itself.
+  find_package(PkgConfig QUIET)
+  set(xft_static)
+  if(PKG_CONFIG_FOUND)
+    execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --static --libs-only-l xft OUTPUT_VARIABLE xft_static
+                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE xft_result)
+    if(NOT xft_result EQUAL 0)
+      set(xft_static)
+    endif()
+    separate_arguments(xft_static UNIX_COMMAND "${xft_static}")
+  endif()
   set(static_link)
-  foreach(item ${FLTK_STATIC_LDFLAGS})
+  set(archives)
+  set(archived_names)
+  foreach(item ${FLTK_STATIC_LDFLAGS} ${xft_static} -lSM -lICE -lXinerama -lXtst -lX11-xcb)
     if(item MATCHES "^-l(.+)$")
       set(name ${CMAKE_MATCH_1})
+      if(NOT name IN_LIST PEEPKIN_SHARED_ONLY)
+        find_library(PEEPKIN_ARCHIVE_${name} NAMES lib${name}.a)
+        if(PEEPKIN_ARCHIVE_${name})
+          list(APPEND archives ${PEEPKIN_ARCHIVE_${name}})
+          list(APPEND archived_names ${name})
+          continue()
+        endif()
+      endif()
       find_library(PEEPKIN_LIB_${name} NAMES ${name})
       if(NOT PEEPKIN_LIB_${name})
         foreach(dir ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES})
@@ -61,11 +98,28 @@ if(NOT PEEPKIN_SANITIZE)
     endif()
   endforeach()
   if(static_link MATCHES "libfltk\\.a")
+    # The archives in one group: each may need another listed before it.
+    list(REMOVE_DUPLICATES archives)
+    list(REMOVE_DUPLICATES static_link)
     add_library(peepkin_fltk_static INTERFACE)
     target_compile_options(peepkin_fltk_static INTERFACE ${FLTK_CXXFLAGS})
-    target_link_libraries(peepkin_fltk_static INTERFACE ${static_link} ${X11_LIBRARIES})
+    target_link_libraries(peepkin_fltk_static INTERFACE ${static_link} -Wl,--start-group ${archives} -Wl,--end-group
+                                                        ${X11_LIBRARIES})
     target_link_options(peepkin_fltk_static INTERFACE -static-libstdc++ -static-libgcc)
     set(PEEPKIN_FLTK_LINK peepkin_fltk_static)
+    # What is archived is not linked shared as well.
+    set(PEEPKIN_X11_LINK ${X11_Xext_LIB} ${X11_xcb_LIB})
+    foreach(name SM ICE Xinerama Xtst X11-xcb)
+      string(REPLACE "-" "_" var ${name})
+      if(NOT name IN_LIST archived_names)
+        list(APPEND PEEPKIN_X11_LINK ${X11_${var}_LIB})
+      endif()
+    endforeach()
+    if(NOT Xft IN_LIST archived_names)
+      list(APPEND PEEPKIN_X11_LINK X11::Xft)
+    endif()
+    list(REMOVE_DUPLICATES archived_names)
+    message(STATUS "peepkin takes in the toolkit and these libraries: ${archived_names}")
   else()
     message(STATUS "peepkin links the toolkit shared: no static library, or one of its libraries is missing")
   endif()
@@ -73,9 +127,11 @@ endif()
 
 add_executable(peepkin ${PEEPKIN_X11_SOURCES})
 peepkin_include_only(peepkin platform/framework platform/posix platform/x11)
-target_link_libraries(peepkin PRIVATE peepkin_main peepkin_program peepkin_posix ${PEEPKIN_FLTK_LINK} ${X11_Xext_LIB}
-                      ${X11_Xtst_LIB} ${X11_X11_xcb_LIB} ${X11_xcb_LIB} ${X11_SM_LIB} ${X11_ICE_LIB} ${X11_Xinerama_LIB}
-                      ${X11_Xi_LIB} PkgConfig::DBUS Threads::Threads)
+# Xft's header includes FreeType's.
+target_include_directories(peepkin PRIVATE $<TARGET_PROPERTY:X11::Xft,INTERFACE_INCLUDE_DIRECTORIES>
+                                           $<TARGET_PROPERTY:Freetype::Freetype,INTERFACE_INCLUDE_DIRECTORIES>)
+target_link_libraries(peepkin PRIVATE peepkin_main peepkin_program peepkin_posix ${PEEPKIN_FLTK_LINK} ${PEEPKIN_X11_LINK}
+                                      ${X11_Xi_LIB} PkgConfig::DBUS Threads::Threads)
 
 file(GLOB PEEPKIN_TASKLIST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/peepkin-tasklist/*.cpp)
 # It opens where the eyes would place it: their rule and the display's scale are

@@ -8,7 +8,7 @@ set -euo pipefail
 
 # The build (the program with the session bus its compositor helpers speak on,
 # the scenario runner and its pictures) and the font of the Japanese menu.
-run_packages=(cmake g++ make libfltk1.3-dev libx11-dev libx11-xcb-dev libxcb1-dev libxext-dev libxtst-dev libsm-dev
+run_packages=(cmake g++ make libfltk1.3-dev libxft-dev libx11-dev libx11-xcb-dev libxcb1-dev libxext-dev libxtst-dev libsm-dev
   libxinerama-dev libxi-dev libdbus-1-dev pkg-config libpng-dev libgif-dev fonts-vlgothic)
 # What making the Debian package needs beside the build (cpack finds the
 # package's dependencies with dpkg-shlibdeps and file).

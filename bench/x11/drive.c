@@ -24,6 +24,8 @@
  *   drive shake WINDOW
  *       moves the window (an id) 20 pixels back and forth and raises it every
  *       50 ms, until it is killed
+ *   drive menu up|gone TIMEOUT_MS
+ *       waits until a popup menu is open, or until none is
  * Exits 0 when done, 1 on a timeout or failure, 2 on bad arguments. */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xatom.h>
@@ -361,6 +363,31 @@ static int Wait(Display* dpy, const char* title, int timeoutMs) {
     }
 }
 
+/* A popup menu is open: a viewable override-redirect child of the root on the
+ * screen, larger than the 1x1 window a window manager may keep off it. */
+static int MenuOpen(Display* dpy) {
+    Window root, parent, *children = NULL;
+    unsigned n = 0;
+    int open = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return 0;
+    for (unsigned i = 0; i < n && !open; ++i) {
+        XWindowAttributes a;
+        open = XGetWindowAttributes(dpy, children[i], &a) && a.override_redirect && a.map_state == IsViewable &&
+               a.width > 2 && a.height > 2 && a.x + a.width > 0 && a.y + a.height > 0;
+    }
+    if (children != NULL) XFree(children);
+    return open;
+}
+
+static int WaitMenu(Display* dpy, int open, int timeoutMs) {
+    const int64_t deadline = NowNs() + (int64_t)timeoutMs * 1000000;
+    while (MenuOpen(dpy) != open) {
+        if (NowNs() > deadline) return 1;
+        SleepUntil(NowNs() + 5 * 1000000);
+    }
+    return 0;
+}
+
 /* Every picture the window holds for two looks in a row during its first
  * seconds: the frames a program shows as it starts (a blink, say). A picture
  * that lasts under 5 ms may be missed; the next frame then counts instead. */
@@ -518,9 +545,11 @@ int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "windows") == 0 && atoi(argv[2]) >= 0) Windows(dpy, atoi(argv[2]));
     if (argc == 2 && strcmp(argv[1], "churn") == 0) Churn(dpy);
     if (argc == 3 && strcmp(argv[1], "shake") == 0) Shake(dpy, (Window)strtoul(argv[2], NULL, 0));
+    if (argc == 4 && strcmp(argv[1], "menu") == 0 && (!strcmp(argv[2], "up") || !strcmp(argv[2], "gone")))
+        return WaitMenu(dpy, !strcmp(argv[2], "up"), atoi(argv[3]));
     fprintf(stderr,
             "usage: drive move CX CY R | wait TITLE TIMEOUT_MS | capture TITLE FILE TIMEOUT_MS |\n"
             "       launch TITLE FILE RESULT TIMEOUT_MS -- COMMAND [ARG...] | windows N | churn | shake "
-            "WINDOW\n");
+            "WINDOW |\n       menu up|gone TIMEOUT_MS\n");
     return 2;
 }

@@ -5,9 +5,11 @@
 # requests a tick in five phases (the cursor still; still on, the eyes asleep;
 # moving every 20 ms; windows of another client created and destroyed, 20 a
 # second; the active window moved and raised every 50 ms), with the wake-ups a
-# minute (voluntary context switches) beside them, for the eyes in both modes (perching on the active
-# window, the default, and staying put), and peak resident memory. Runs on its
-# own Xvfb and openbox. Not a test: it prints a table and exits 1 when peepkin
+# minute (voluntary context switches) beside them, for the eyes in both modes
+# (perching on the active window, the default, and staying put), peak resident
+# memory, and resident memory at the start and once the English and the Japanese
+# menu have been shown and closed, beside xeyes's. Runs on its own Xvfb and
+# openbox. Not a test: it prints a table and exits 1 when peepkin
 # misses a target.
 # usage: bench/x11/run.sh [-t SECONDS] [-r ROUNDS] [-n STARTS] [-w "SIZES"] BUILD_DIR
 #   -t  length of one slice of a phase, default 60 (CPU is scaled to a minute)
@@ -116,6 +118,7 @@ SLICES_S=$((PHASE * ROUNDS))
 per_minute_ms() { awk -v v="$1" -v d="$2" -v t="$SLICES_S" 'BEGIN { printf "%.1f", v / d * 60 / t }'; }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 wakeups() { awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$1/status"; }  # the waits that ended
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 requests() { cat "$WORK/$1.requests" 2>/dev/null || echo "0 0"; }  # "MS REQUESTS", as the program last wrote them
 
@@ -180,6 +183,28 @@ measure() {  # measure PHASE_NAME
   X_NS[$SIZE,$ph]=$((${X_NS[$SIZE,$ph]:-0} + $(cpu_ns "$XVFB_PID") - x0))
 }
 
+# The English menu of the eyes of process PID, opened with a right click and
+# closed with Escape; then Shift+C and the Japanese one the same way. Returns
+# once the last one has let its font go (the font file no longer mapped).
+show_both_menus() {  # show_both_menus PID
+  local win X Y WIDTH HEIGHT SCREEN WINDOW
+  win=$(xdotool search --onlyvisible --pid "$1" --name "^$TITLE\$" | head -1)
+  [ -n "$win" ] || { echo "run.sh: no window of the eyes of process $1" >&2; exit 2; }
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  local x=$((X + 8)) y=$((Y + 8))  # the middle of the left eye
+  xdotool mousemove $x $y click 3
+  "$DRIVE" menu up 5000 || { echo "run.sh: the English menu did not open" >&2; exit 2; }
+  xdotool key Escape
+  "$DRIVE" menu gone 5000 || { echo "run.sh: the English menu did not close" >&2; exit 2; }
+  xdotool mousemove $x $y click 1 key shift+c
+  xdotool mousemove $x $y click 3
+  "$DRIVE" menu up 5000 || { echo "run.sh: the Japanese menu did not open" >&2; exit 2; }
+  xdotool key Escape
+  "$DRIVE" menu gone 5000 || { echo "run.sh: the Japanese menu did not close" >&2; exit 2; }
+  # A build that keeps its font keeps it mapped: then the wait runs out.
+  wait_until 5 bash -c "! grep -qE '\\.(ttf|otf)\$' /proc/$1/maps" || true
+}
+
 run_for_phases() {  # run_for_phases NAME COMMAND...
   local name=$1
   shift
@@ -188,7 +213,7 @@ run_for_phases() {  # run_for_phases NAME COMMAND...
   started+=("$!")
 }
 
-declare -A FIRST PID NS REQ MS X_NS PEAK WAKE
+declare -A FIRST PID NS REQ MS X_NS PEAK WAKE START_RSS MENU_RSS
 PROGRAMS="floor on off"
 for SIZE in $SIZES; do
   echo "-- $SIZE windows"
@@ -214,6 +239,7 @@ for SIZE in $SIZES; do
   "$DRIVE" wait xeyes 10000 || { echo "run.sh: xeyes showed no window" >&2; exit 2; }
   make_active
   sleep 2  # past the start-up
+  for name in on off xeyes; do START_RSS[$SIZE,$name]=$(rss_kb "${PID[$name]}"); done
   for ((round = 1; round <= ROUNDS; round++)); do
     measure still
     # Still on: the eyes fell asleep some 8 s into the still slice (they wake
@@ -247,8 +273,12 @@ for SIZE in $SIZES; do
     make_active
     sleep 1
   done
+  for name in "${!PID[@]}"; do PEAK[$SIZE,$name]=$(peak_kb "${PID[$name]}"); done
+  echo "   both menus of each eyes"
+  show_both_menus "${PID[on]}"
+  show_both_menus "${PID[off]}"
+  for name in on off xeyes; do MENU_RSS[$SIZE,$name]=$(rss_kb "${PID[$name]}"); done
   for name in "${!PID[@]}"; do
-    PEAK[$SIZE,$name]=$(peak_kb "${PID[$name]}")
     kill "${PID[$name]}"
     wait "${PID[$name]}" 2>/dev/null
   done
@@ -316,6 +346,24 @@ for SIZE in $SIZES; do
   done
 done
 echo
+echo "resident memory (VmRSS) at the start and once both menus have been shown and closed,"
+echo "with xeyes's at the same moments; the peak (VmHWM) is the phases', before the menus"
+echo
+printf '| %-7s | %-7s | %14s | %21s |\n' windows program "RSS at start" "RSS after both menus"
+printf '|---|---|---|---|\n'
+for SIZE in $SIZES; do
+  for name in on off xeyes; do
+    start=${START_RSS[$SIZE,$name]} menus=${MENU_RSS[$SIZE,$name]}
+    if [ "$name" = xeyes ]; then
+      printf '| %-7s | %-7s | %8s kB | %15s kB |\n' "$SIZE" "$name" "$start" "$menus"
+    else
+      printf '| %-7s | %-7s | %s kB (%s) | %s kB (%s) |\n' "$SIZE" "$name" "$start" \
+        "$(awk -v v="$start" -v r="${START_RSS[$SIZE,xeyes]}" 'BEGIN { printf "%.2f", v / r }')" "$menus" \
+        "$(awk -v v="$menus" -v r="${MENU_RSS[$SIZE,xeyes]}" 'BEGIN { printf "%.2f", v / r }')"
+    fi
+  done
+done
+echo
 
 status=0
 target() {  # target WHAT VALUE REFERENCE LIMIT REFERENCE_NAME
@@ -341,12 +389,14 @@ for SIZE in $SIZES; do
       "$(per_tick "${REQ[$SIZE,still,$name]}" "${MS[$SIZE,still,$name]}")" \
       "$(per_tick "${REQ[$SIZE,still,floor]}" "${MS[$SIZE,still,floor]}")" 1.05 "the floor"
     target "peak memory, $name, $SIZE windows" "${PEAK[$SIZE,$name]}" "${PEAK[$SIZE,xeyes]}" 2 "xeyes"
+    target "memory after both menus, $name, $SIZE windows" "${MENU_RSS[$SIZE,$name]}" "${MENU_RSS[$SIZE,xeyes]}" 1.3 \
+      "xeyes"
   done
 done
 for SIZE in $SIZES; do
   [ "$SIZE" -eq 50 ] || continue
   for name in on off; do
-    target "first frame, $name, $SIZE windows" "${FIRST[$SIZE,$name]}" "${FIRST[$SIZE,floor]}" 2 "the floor"
+    target "first frame, $name, $SIZE windows" "${FIRST[$SIZE,$name]}" "${FIRST[$SIZE,floor]}" 1.5 "the floor"
   done
 done
 exit $status

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/framework/app.h"
@@ -60,6 +62,23 @@ void InternToolkitAtoms(Display* dpy) {
     XInternAtoms(dpy, const_cast<char**>(names), n, False, atoms);
 }
 
+// The toolkit opens an input method as it opens the display, and Xlib's own
+// reads the locale's compose sequences first: half a millisecond before the
+// first picture, for a program that takes no text. It opens with an empty
+// table; the user's setting is back in the environment before anything else
+// runs (the task list is started with it).
+void OpenToolkitDisplay(Display* dpy) {
+    constexpr const char* kComposeFile = "XCOMPOSEFILE";
+    const char* set = std::getenv(kComposeFile);
+    const std::optional<std::string> user = set != nullptr ? std::optional<std::string>(set) : std::nullopt;
+    setenv(kComposeFile, "/dev/null", 1);
+    fl_open_display(dpy);
+    if (user)
+        setenv(kComposeFile, user->c_str(), 1);
+    else
+        unsetenv(kComposeFile);
+}
+
 }  // namespace
 
 int AfxPlatformMain(CWinApp& app, int argc, char** argv) {
@@ -75,7 +94,7 @@ int AfxPlatformMain(CWinApp& app, int argc, char** argv) {
         return 1;
     }
     InternToolkitAtoms(dpy);
-    fl_open_display(dpy);
+    OpenToolkitDisplay(dpy);
     CX11Desktop desktop(dpy);
     CProcessContext context(desktop, app);
     return AfxWinMain(context, commandLine);

@@ -30,6 +30,7 @@ constexpr int kCheckColumn = 16;
 int s_nRowScale = 1;
 
 void DrawRow(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
+    TheX11Desktop()->TextFonts().Opened(label->size);
     fl_color(label->color);
     if (label->type == kCheckedRow) {
         const int n = s_nRowScale, cx = x + 3 * n, cy = y + h / 2;
@@ -43,6 +44,7 @@ void DrawRow(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) 
 }
 
 void MeasureRow(const Fl_Label* label, int& w, int& h) {
+    TheX11Desktop()->TextFonts().Opened(label->size);
     fl_font(label->font, label->size);
     fl_measure(label->value, w, h, 0);
     w += kCheckColumn * s_nRowScale;
@@ -128,9 +130,13 @@ UINT CX11Desktop::TrackPopupMenu(const std::vector<CMenuItem>& items, CPoint pt,
     const int ox = Fl::event_x_root() - Fl::event_x(), oy = Fl::event_y_root() - Fl::event_y();
     const CPoint at = m_scale.PointToDevice(pt);
     ReleaseCapture();
-    BeginNested();
-    const Fl_Menu_Item* chosen = rows[0].popup(at.x - ox, at.y - oy);
-    EndNested();
+    const Fl_Menu_Item* chosen = nullptr;
+    {
+        CTextFontsHeld fonts(m_textFonts);  // for this showing only
+        BeginNested();
+        chosen = rows[0].popup(at.x - ox, at.y - oy);
+        EndNested();
+    }
     if (chosen == nullptr || (chosen->flags & FL_SUBMENU)) return 0;
     return static_cast<UINT>(reinterpret_cast<uintptr_t>(chosen->user_data_));
 }
@@ -156,6 +162,10 @@ void CX11Desktop::KeepBoxAbove(void* data) {
 int CX11Desktop::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
     fl_message_title(caption.c_str());
     if (m_scale.n > 1) fl_message_font(FL_HELVETICA, m_scale.ToDevice(FL_NORMAL_SIZE));
+    // The message in that size, the button in the toolkit's own.
+    CTextFontsHeld fonts(m_textFonts);
+    m_textFonts.Opened(m_scale.ToDevice(FL_NORMAL_SIZE));
+    m_textFonts.Opened(FL_NORMAL_SIZE);
     const COwnWindow* w = Own(owner);
     if (w != nullptr && w->bTopMost) Fl::add_timeout(0.0, KeepBoxAbove, this);
     BeginNested();

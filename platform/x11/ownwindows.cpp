@@ -37,10 +37,11 @@ constexpr long kMwmFuncMove = 4;
 constexpr long kMwmDecorBorder = 2, kMwmDecorTitle = 8;
 
 // Dialog units to pixels with the dialog font's average character width and height.
-CDialogUnits DialogUnits() {
-    static const CDialogUnits units = [] {
+CDialogUnits DialogUnits(CTextFonts& fonts) {
+    static const CDialogUnits units = [&fonts] {
         CDialogUnits u;
         fl_font(FL_HELVETICA, kDialogFontPixels);
+        fonts.Opened(kDialogFontPixels);
         const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
         const auto width = static_cast<int32_t>(fl_width(letters));
         u.baseX = std::max<int32_t>(1, (width / 26 + 1) / 2);
@@ -87,8 +88,13 @@ HWND CX11Desktop::CreateNativeWindow(const CWindowSpec& spec) {
     if (spec.dialog != nullptr) {
         // A template's size is that of the client area. One without texts is
         // measured in the default units: the font (with fontconfig, over 2 MB
-        // resident) then loads with the first text shown, not at the start.
-        const CDialogUnits du = spec.dialog->texts.empty() ? CDialogUnits{} : DialogUnits();
+        // resident) then loads with the first text shown, not at the start,
+        // and goes again with the last window that shows one.
+        if (!spec.dialog->texts.empty()) {
+            m_textFonts.Hold();
+            w.bHoldsTextFonts = true;
+        }
+        const CDialogUnits du = spec.dialog->texts.empty() ? CDialogUnits{} : DialogUnits(m_textFonts);
         const CRect& t = spec.dialog->rcDlu;
         rc = {du.X(t.left), du.Y(t.top), du.X(t.left) + du.X(t.Width()), du.Y(t.top) + du.Y(t.Height())};
     } else if (w.kind == COwnWindow::Kind::Captioned) {
@@ -121,7 +127,7 @@ HWND CX11Desktop::CreateNativeWindow(const CWindowSpec& spec) {
             if (spec.dialog != nullptr) {
                 // Laid out in the program's pixels, then drawn at the screen's scale,
                 // the texts in a font as much larger.
-                const CDialogUnits du = DialogUnits();
+                const CDialogUnits du = DialogUnits(m_textFonts);
                 const auto d = [&](int32_t dlu, bool vertical) {
                     return m_scale.ToDevice(vertical ? du.Y(dlu) : du.X(dlu));
                 };
@@ -131,6 +137,7 @@ HWND CX11Desktop::CreateNativeWindow(const CWindowSpec& spec) {
                                            d(text.rcDlu.Width(), false), d(text.rcDlu.Height(), true));
                     box->copy_label(text.text.c_str());
                     box->labelsize(m_scale.ToDevice(kDialogFontPixels));
+                    m_textFonts.Opened(box->labelsize());
                     box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
                 }
                 w.fl->end();
@@ -151,8 +158,10 @@ void CX11Desktop::DestroyNativeWindow(HWND hwnd) {
     if (w->fl) w->fl->hide();
     if (w->hiddenXid != None) XDestroyWindow(m_dpy, w->hiddenXid);
     XFlush(m_dpy);
+    const bool texts = w->bHoldsTextFonts;
     m_windows.erase(hwnd);  // deletes the FLTK window with it
     std::erase(m_order, hwnd);
+    if (texts) m_textFonts.LetGo();
 }
 
 void CX11Desktop::SetWindowText(HWND hwnd, const std::string& text) {

@@ -103,11 +103,11 @@ CX11Desktop::CX11Desktop(Display* dpy)
       m_scale{ChooseScale(dpy, "peepkin")},
       m_atoms(dpy),
       m_props(dpy, m_atoms),
-      m_mirror(dpy, m_atoms, [this](Window w) { return IsOurs(w); }) {
+      m_mirror(dpy, m_atoms, [this](Window w) { return IsOurs(w); }),
+      m_textFonts(dpy) {
     s_desktop = this;
     InstallQuietErrorHandler();
-    // A font with Japanese glyphs for every text we draw: menus, boxes.
-    Fl::set_font(FL_HELVETICA, "VL PGothic");
+    Fl::set_font(FL_HELVETICA, kTextFontName);
     fl_close = "OK";
     m_netWorkarea = XInternAtom(m_dpy, "_NET_WORKAREA", False);  // interned at the start: no round trip
     Fl::add_system_handler(SeeEveryEvent, &m_mirror);

@@ -15,6 +15,7 @@
 #include "platform/framework/scale.h"
 #include "platform/framework/surface.h"
 #include "platform/x11/compositorsource.h"
+#include "platform/x11/textfonts.h"
 #include "platform/x11/windowmirror.h"
 #include "platform/x11/xprops.h"
 
@@ -38,6 +39,7 @@ struct COwnWindow : CWindowRecord {
     bool bEnabled = true;
     bool bTopMost = false;
     bool bHasShape = false;
+    bool bHoldsTextFonts = false;  // a dialog with texts: the text font stays open while it lives
     CPixelMask shape;
     CSurface picture;
 };
@@ -113,6 +115,7 @@ public:
     // --- The display
     int32_t DisplayScale() override { return m_scale.n; }
     const CDisplayScale& Scale() const { return m_scale; }
+    CTextFonts& TextFonts() { return m_textFonts; }
 
     // --- Called by the FLTK windows and the session watchers
     // The points come in the screen's pixels.
@@ -213,6 +216,7 @@ private:
     CAtoms m_atoms;
     CXProps m_props;
     CWindowMirror m_mirror;  // other programs' windows, as the server's notices tell
+    CTextFonts m_textFonts;
 
     std::map<HWND, std::unique_ptr<COwnWindow>> m_windows;
     std::vector<HWND> m_order;  // own windows in the order they were made

@@ -298,6 +298,10 @@ case_pupils_blink_look() {
   stop_eyes
 }
 
+# No font file is mapped into the eyes' process: the last menu or box that
+# showed a text has closed, and its font went with it.
+no_font_mapped() { wait_until 5 bash -c "! grep -qE '\\.(ttf|otf|pfb)\$' /proc/$EYES_PID/maps"; }
+
 case_menu_language() {
   # English by default; Japanese from the locale; Shift+C switches back.
   start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
@@ -311,6 +315,7 @@ case_menu_language() {
   "$PROBE" menu 3000
   snap_settled 508 308 320 180 "$SHOTS/menu-ja.ppm"
   xdotool key Escape
+  check "the closed menu leaves no font open" no_font_mapped
   check "a Japanese locale shows the Japanese menu" bash -c "! cmp -s '$SHOTS/menu-ja.ppm' '$WORK/menu-en.ppm'"
   xdotool mousemove 508 308 click 1 key shift+c
   xdotool mousemove 508 308 click 3
@@ -516,6 +521,7 @@ case_about() {
     check "pupils follow the cursor while the About box is open" "$PROBE" open "$EYES" PinkSnow 3000
     xdotool mousemove 200 520 click 1
     check "a click elsewhere closes the About box" "$PROBE" gone "$about" 3000
+    check "the closed About box leaves no font open" no_font_mapped
   else
     check "About box opens" false
   fi
