@@ -2,16 +2,20 @@
 //
 // A timer is the system's own. When a window says that its timer's next ticks
 // are quiet (RestTimer), the system timer is set once, for the tick after them,
-// and the pointer's raw motion is asked for, since a pointer that merely moves
-// over other windows sends the program nothing else. Its motion, or any message
-// of the program's, ends the rest early: the timer then comes back on the first
+// and the pointer's raw motion and the keyboard's raw keys are asked for, since
+// a pointer that merely moves over other windows, or a key pressed in another
+// program, sends the program nothing else. The system is also asked to tell of
+// other programs' top-level windows coming to the front, moving, showing,
+// hiding and going (a window moved by keys or raised by its own program, which
+// the eyes may sit on). Any of these, or any message of the program's, ends the
+// rest early: the timer then comes back on the first
 // of its times not before that moment, and its handler hears how many of its
 // times were left out. The times are the grid of the period from when the timer
 // was set, on the performance counter, so that a rest neither shifts nor
-// stretches the ticks after it. The raw motion is given up once no timer rests
-// (after the handler of a tick that came at the end of its rest, which mostly
-// rests again), or a moving pointer would wake the program once for every
-// report; and while the pointer moves, every tick comes.
+// stretches the ticks after it. The raw input and the window events are given
+// up once no timer rests (after the handler of a tick that came at the end of
+// its rest, which mostly rests again), or a moving pointer would wake the
+// program once for every report; and while the pointer moves, every tick comes.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -38,12 +42,13 @@ std::map<TimerKey, CTimer>& Timers() {  // the program runs on one thread
     static std::map<TimerKey, CTimer> timers;
     return timers;
 }
-HWND s_pointerWatcher = nullptr;  // the window the raw motion goes to, while a timer rests
+HWND s_pointerWatcher = nullptr;   // the window the raw input goes to, while a timer rests
+HWINEVENTHOOK s_windowHooks[2]{};  // other programs' windows, while a timer rests
 // A rest came to its end with the pointer still: the raw motion stays asked for
 // through the tick's handler, which mostly rests again.
 bool s_bWatchThroughHandler = false;
-// A rest ended by the pointer's motion: the pointer is moving, and rests wait
-// until it is seen standing at s_pointerAt, where it was last seen.
+// A rest ended by raw input: the pointer may be moving, and rests wait until it
+// is seen standing at s_pointerAt, where it was last seen (at once after a key).
 bool s_bPointerMoving = false;
 POINT s_pointerAt{};
 
@@ -78,13 +83,33 @@ void ArmOnce(HWND hwnd, UINT id, CTimer& t, int64_t tick) {
     t.armedTick = tick;
 }
 
+void EndRests(bool bStopWatching = true);
+
+// Called from within the wait for a message. Only a top-level window's own
+// events matter: the others (the cursor's, a caret's, a control's) come often
+// and change nothing the eyes sit on. The watch is kept until the timer's tick,
+// which comes at once and gives it up: no unhooking from inside the hook.
+void CALLBACK HearWindowEvent(HWINEVENTHOOK, DWORD, HWND hwnd, LONG idObject, LONG idChild, DWORD, DWORD) {
+    if (idObject != OBJID_WINDOW || idChild != CHILDID_SELF || hwnd == nullptr) return;
+    if ((GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) != 0) return;
+    EndRests(false);
+}
+
 bool WatchPointer(HWND hwnd) {
     if (s_pointerWatcher == hwnd) return true;
-    // Usage page 1 (generic desktop), usage 2 (mouse); also while the window
-    // is not in front, which the eyes never are.
-    RAWINPUTDEVICE mouse{0x01, 0x02, RIDEV_INPUTSINK, hwnd};
-    if (!RegisterRawInputDevices(&mouse, 1, sizeof mouse)) return false;
+    // Usage page 1 (generic desktop), usage 2 (mouse) and 6 (keyboard); also
+    // while the window is not in front, which the eyes never are.
+    RAWINPUTDEVICE devices[]{{0x01, 0x02, RIDEV_INPUTSINK, hwnd}, {0x01, 0x06, RIDEV_INPUTSINK, hwnd}};
+    if (!RegisterRawInputDevices(devices, 2, sizeof devices[0])) return false;
     s_pointerWatcher = hwnd;
+    // Two ranges: the front window to the end of a move or resize, and a
+    // window's going, showing and hiding to its moving. Without them (the
+    // system may refuse) a rest still ends on its own time.
+    constexpr DWORD kFlags = WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS;
+    s_windowHooks[0] = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_MOVESIZEEND, nullptr,
+                                       HearWindowEvent, 0, 0, kFlags);
+    s_windowHooks[1] = SetWinEventHook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_LOCATIONCHANGE, nullptr,
+                                       HearWindowEvent, 0, 0, kFlags);
     return true;
 }
 
@@ -92,12 +117,16 @@ void StopWatchingPointerUnlessResting() {
     if (s_pointerWatcher == nullptr) return;
     for (const auto& [key, t] : Timers())
         if (t.bResting) return;
-    RAWINPUTDEVICE mouse{0x01, 0x02, RIDEV_REMOVE, nullptr};
-    RegisterRawInputDevices(&mouse, 1, sizeof mouse);
+    RAWINPUTDEVICE devices[]{{0x01, 0x02, RIDEV_REMOVE, nullptr}, {0x01, 0x06, RIDEV_REMOVE, nullptr}};
+    RegisterRawInputDevices(devices, 2, sizeof devices[0]);
+    for (HWINEVENTHOOK& hook : s_windowHooks) {
+        if (hook != nullptr) UnhookWinEvent(hook);
+        hook = nullptr;
+    }
     s_pointerWatcher = nullptr;
 }
 
-void EndRests(bool bStopWatching = true) {
+void EndRests(bool bStopWatching) {
     if (s_pointerWatcher == nullptr) return;  // nothing rests
     const int64_t now = NowUs();
     for (auto& [key, t] : Timers()) {

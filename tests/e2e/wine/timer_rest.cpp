@@ -1,7 +1,8 @@
 // The rests of a timer in the Windows back end, under Wine: a window of the
 // framework ticks every 50 ms and rests through quiet ticks, and what ends a
 // rest is played to it from a second thread (a posted message, the pointer's
-// motion), or nothing at all. Every tick that comes is checked against the
+// motion, a key pressed while that thread's window is in front), or nothing at
+// all. Every tick that comes is checked against the
 // timer's grid from when it was set: never before its time, never a whole
 // period late, and with exactly the grid's times since the last tick left out.
 // Prints one line a check and "N passed, M failed"; exits 1 on any failure.
@@ -32,11 +33,20 @@ int64_t NowUs() {
     return c.QuadPart / f.QuadPart * 1000000 + c.QuadPart % f.QuadPart * 1000000 / f.QuadPart;
 }
 
-UINT RawMiceRegistered() {
-    RAWINPUTDEVICE devices[4]{};
-    UINT count = 4;
+// The raw input asked for: 1 the mouse, 2 the keyboard, 4 anything else.
+constexpr UINT kRawMouse = 1, kRawKeys = 2, kRawBoth = kRawMouse | kRawKeys;
+UINT RawRegistered() {
+    RAWINPUTDEVICE devices[8]{};
+    UINT count = 8;
     const UINT got = GetRegisteredRawInputDevices(devices, &count, sizeof devices[0]);
-    return got == static_cast<UINT>(-1) ? 0 : got;
+    UINT what = 0;
+    for (UINT i = 0; i < got && got != static_cast<UINT>(-1); ++i) {
+        const bool desktop = devices[i].usUsagePage == 1;
+        what |= desktop && devices[i].usUsage == 2   ? kRawMouse
+                : desktop && devices[i].usUsage == 6 ? kRawKeys
+                                                     : 4;
+    }
+    return what;
 }
 
 int s_passed = 0, s_failed = 0;
@@ -52,9 +62,10 @@ void Check(bool ok, const std::string& what, const std::string& detail = {}) {
 }
 
 // What the second thread does a while after it is told: the rest must end on it.
-enum class Disturbance { None, Post, Notice, Motion, Moving };
+enum class Disturbance { None, Post, Notice, Motion, Key, Moving };
 struct CDisturber {
     HANDLE go = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // its window is in front
     HWND target = nullptr;
     Disturbance what = Disturbance::None;
     volatile int64_t doneUs = 0;
@@ -62,8 +73,18 @@ struct CDisturber {
 
 DWORD WINAPI Disturb(void* param) {
     auto& d = *static_cast<CDisturber*>(param);
+    // Keys go to the window in front, and so to this thread: only the raw
+    // keys tell the resting window of them, as of a key pressed in another program.
+    HWND front = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"keys", WS_POPUP | WS_VISIBLE, 900, 700, 16,
+                                 16, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(front);
+    SetFocus(front);
+    SetEvent(d.ready);
     for (;;) {
-        WaitForSingleObject(d.go, INFINITE);
+        while (MsgWaitForMultipleObjects(1, &d.go, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            MSG m{};
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        }
         Sleep(320);  // several ticks into the rest, off the grid
         d.doneUs = NowUs();
         if (d.what == Disturbance::Post) {
@@ -73,6 +94,15 @@ DWORD WINAPI Disturb(void* param) {
             DWORD_PTR answer = 0;
             SendMessageTimeoutW(d.target, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768), SMTO_NORMAL, 5000,
                                 &answer);
+        } else if (d.what == Disturbance::Key) {
+            INPUT keys[2]{};
+            for (INPUT& key : keys) {
+                key.type = INPUT_KEYBOARD;
+                key.ki.wVk = VK_SHIFT;
+                key.ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_SHIFT, MAPVK_VK_TO_VSC));
+            }
+            keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, keys, sizeof keys[0]);
         } else {
             // One report, or a hand's motion: one every 40 ms for a while.
             for (int i = 0; i < (d.what == Disturbance::Moving ? 6 : 1); ++i) {
@@ -102,6 +132,7 @@ constexpr CRestCase kCases[] = {
     {"a posted message ends the rest", 19, Disturbance::Post},
     {"a sent notice ends the rest", 19, Disturbance::Notice},
     {"the pointer's motion ends the rest", 19, Disturbance::Motion},
+    {"a key pressed elsewhere ends the rest", 19, Disturbance::Key},
     // Last: the pointer is still moving when the next rests are asked for.
     {"a moving pointer ends the rest", 19, Disturbance::Moving},
 };
@@ -116,6 +147,7 @@ public:
             return 0;
         }
         if (message == kWakeUp || message == WM_DISPLAYCHANGE) m_soFar = TicksLeftOutSoFar();
+        if (message >= WM_KEYFIRST && message <= WM_KEYLAST) m_bKeyCame = true;
         if (message == kWakeUp) {
             Check(TicksLeftOut(kTimer) == 0, "no ticks are left out outside the tick's handler");
             return 0;
@@ -159,12 +191,15 @@ private:
                 Check(leftOut > 0 && leftOut < c.ticks && onTime && first, c.name,
                       detail + ", " + std::to_string((GridUs(tick) - done) / 1000) +
                           " ms after the disturbance");
+                if (c.what == Disturbance::Key)
+                    Check(!m_bKeyCame, std::string(c.name) + ": the key itself went to the window in front");
             }
             if (c.again != 0 && !m_bAgain) {
                 m_bAgain = true;
                 m_lastTick = tick;
                 RestTimer(kTimer, c.again);
-                Check(RawMiceRegistered() == 1, std::string(c.name) + ": the raw motion is still asked for");
+                Check(RawRegistered() == kRawBoth,
+                      std::string(c.name) + ": the raw input is still asked for");
                 return;
             }
             m_bAgain = false;
@@ -174,12 +209,11 @@ private:
             Check(leftOut == 0 && onTime, "the ticks after a rest keep their times",
                   "left out " + std::to_string(leftOut) + ", " + std::to_string((now - GridUs(tick)) / 1000) +
                       " ms");
-            Check(RawMiceRegistered() == 0,
-                  std::string(kCases[m_next - 1].name) + ": the raw motion is given up");
+            Check(RawRegistered() == 0, std::string(kCases[m_next - 1].name) + ": the raw input is given up");
             if (kCases[m_next - 1].what == Disturbance::Moving) {
                 // Every tick comes while the pointer moves: no rest, no raw motion.
                 RestTimer(kTimer, 19);
-                Check(RawMiceRegistered() == 0, "no rest while the pointer moves");
+                Check(RawRegistered() == 0, "no rest while the pointer moves");
                 m_bDeclined = true;
             }
         } else if (m_calm == 2 && m_bDeclined) {
@@ -193,7 +227,7 @@ private:
             m_case = m_next++;
             const CRestCase& c = kCases[m_case];
             RestTimer(kTimer, c.ticks);
-            Check(RawMiceRegistered() == 1, std::string(c.name) + ": the raw motion is asked for");
+            Check(RawRegistered() == kRawBoth, std::string(c.name) + ": the raw input is asked for");
             if (c.what != Disturbance::None) {
                 m_disturber.what = c.what;
                 SetEvent(m_disturber.go);
@@ -202,7 +236,7 @@ private:
             // Killing a resting timer ends its rest; set again, it ticks from then.
             RestTimer(kTimer, 19);
             KillTimer(kTimer);
-            Check(RawMiceRegistered() == 0, "a killed timer's rest gives the raw motion up");
+            Check(RawRegistered() == 0, "a killed timer's rest gives the raw input up");
             m_bKilled = true;
             Start();
             m_calm = 2;
@@ -224,6 +258,7 @@ private:
     bool m_bKilled = false;
     bool m_bDeclined = false;
     bool m_bAgain = false;  // the case's second rest is under way
+    bool m_bKeyCame = false;
 };
 
 class CRestApp : public CWinApp {
@@ -239,6 +274,12 @@ public:
         SetCursorPos(600, 400);
         m_disturber.target = m_wnd.m_hWnd;
         CreateThread(nullptr, 0, Disturb, &m_disturber, 0, nullptr);
+        // The window's going to the back is handled before the first rest.
+        while (MsgWaitForMultipleObjects(1, &m_disturber.ready, FALSE, 5000, QS_ALLINPUT) ==
+               WAIT_OBJECT_0 + 1) {
+            MSG m{};
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        }
         m_wnd.Start();
         return TRUE;
     }
