@@ -118,7 +118,9 @@ stop_eyes() {
 }
 
 looks_at() {  # looks_at X Y: the pointer there, the eyes' pupils toward it
-  wlpointer to "$1" "$2" && "$PROBE" open-at "$EYES" "$LOOK" "$1" "$2" 3000
+  wlpointer to "$1" "$2" && "$PROBE" open-at "$EYES" "$LOOK" "$1" "$2" 3000 && return 0
+  echo "     X's pointer at $("$PROBE" mouse), the eyes at $("$PROBE" geometry "$EYES")" >&2
+  return 1
 }
 
 # The eyes on the active window's title bar: centred across the frame, inside
