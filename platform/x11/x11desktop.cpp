@@ -205,7 +205,6 @@ void CX11Desktop::WaitForEvents(int32_t timeoutMs) {
         FlushPending(m_dpy);
         WaitForInput(timeoutMs, false);
         Fl::check();  // what came meanwhile, for the tick
-        m_bQuietWake = false;
     } else {
         FlushPending(m_dpy);
         m_bHeardOwn = m_bHeardOther = false;
