@@ -298,7 +298,10 @@ void CX11Desktop::Show(COwnWindow& w, bool bActivate) {
     // FLTK makes and maps a new window inside show(). The server is held until
     // the window's description is on it: the window manager, which reads it when
     // it takes the map, never sees the window without it.
-    if (!created) XGrabServer(m_dpy);
+    if (!created) {
+        XGrabServer(m_dpy);
+        w.bExposed = false;
+    }
     w.fl->show();
     const Window xid = fl_xid(w.fl.get());
     if (!created) {
@@ -557,7 +560,10 @@ void CX11Desktop::PresentSurface(HWND hwnd, const CSurface& surface) {
     if (w->fl && w->bVisible) w->fl->PutPicture(w->picture);
 }
 
-void CX11Desktop::OnExposed(HWND hwnd) { Queue().InvalidateWindow(hwnd); }
+void CX11Desktop::OnExposed(HWND hwnd) {
+    if (COwnWindow* w = Own(hwnd)) w->bExposed = true;
+    Queue().InvalidateWindow(hwnd);
+}
 
 void CX11Desktop::EnableWindow(HWND hwnd, bool bEnable) {
     COwnWindow* w = Own(hwnd);

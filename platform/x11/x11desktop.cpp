@@ -58,9 +58,13 @@ constexpr uint64_t kRequestLogPeriodMs = 1000;
 int SeeEveryEvent(void* event, void* mirror) {
     if (s_desktop != nullptr && s_desktop->WakeOn(*static_cast<XEvent*>(event))) return 1;
     const XEvent& ev = *static_cast<const XEvent*>(event);
-    if (s_desktop != nullptr && s_desktop->IsUnwantedRootChildNotice(ev)) return 1;
+    if (s_desktop != nullptr && s_desktop->IsUnwantedRootChildNotice(ev)) {
+        s_desktop->Heard(false);
+        return 1;
+    }
     // Asked before the mirror hears of it: a destroyed window it forgets at once.
     const bool other = s_desktop != nullptr && s_desktop->IsOtherWindowsNotice(ev);
+    if (s_desktop != nullptr) s_desktop->Heard(!other);
     static_cast<CWindowMirror*>(mirror)->OnXEvent(ev);
     if (s_desktop == nullptr) return 0;
     if (s_desktop->OnOwnWindowNotice(ev)) return 1;
@@ -184,15 +188,51 @@ void CX11Desktop::CheckEvents() {
 // A tick with nothing to read is the common case: the connections are watched
 // here, and the toolkit's loop runs only when one of them has input, when it has
 // events already read or drawing to do, or when one of its own timeouts is due.
+//
+// A busy desktop sends a stream of notices of other windows (the window
+// manager rewrites the root's stacking list several times for each new
+// window), and none of them changes anything before the next tick reads what
+// they told. So while the timers tick, a wake that brought only such notices
+// is followed by a wait for the timer alone: the tick then reads everything
+// that came meanwhile at once, one wake a tick instead of one a notice. Any
+// event for our own windows, a rest (which must hear of anything at once), a
+// drag, or a window not yet drawn for the first time keeps the connection
+// watched.
 void CX11Desktop::WaitForEvents(int32_t timeoutMs) {
+    const bool skipConnection =
+        m_bQuietWake && timeoutMs >= 0 && !m_bResting && m_hCapture == nullptr && !AwaitingFirstPicture();
+    m_bQuietWake = false;
     if (ToolkitHasWork()) {
         Fl::wait(timeoutMs < 0 ? kIdleWaitSeconds : timeoutMs / 1000.0);
+    } else if (skipConnection) {
+        FlushPending(m_dpy);
+        WaitForInput(timeoutMs, false);
+        Fl::check();  // what came meanwhile, for the tick
     } else {
         FlushPending(m_dpy);
-        if (WaitForInput(timeoutMs < 0 ? static_cast<int>(kIdleWaitSeconds * 1000) : timeoutMs)) Fl::check();
+        m_bHeardOwn = m_bHeardOther = false;
+        if (WaitForInput(timeoutMs < 0 ? static_cast<int>(kIdleWaitSeconds * 1000) : timeoutMs, true)) {
+            Fl::check();
+            m_bQuietWake = m_bHeardOther && !m_bHeardOwn;
+        }
     }
     m_nTakenSinceLook = 1;  // the message this wait brings
     if (m_requestLog >= 0) LogRequests();
+}
+
+void CX11Desktop::Heard(bool bOwn) {
+    if (bOwn) {
+        m_bHeardOwn = true;
+        m_bQuietWake = false;  // whatever the wait before it found
+    } else {
+        m_bHeardOther = true;
+    }
+}
+
+bool CX11Desktop::AwaitingFirstPicture() const {
+    for (const auto& [h, w] : m_windows)
+        if (w->bVisible && w->fl && !w->bExposed) return true;
+    return false;
 }
 
 bool CX11Desktop::ToolkitHasWork() const {
@@ -202,9 +242,9 @@ bool CX11Desktop::ToolkitHasWork() const {
     return false;
 }
 
-bool CX11Desktop::WaitForInput(int timeoutMs) {
+bool CX11Desktop::WaitForInput(int timeoutMs, bool bConnection) {
     m_pollFds.clear();
-    m_pollFds.push_back({ConnectionNumber(m_dpy), POLLIN, 0});
+    if (bConnection) m_pollFds.push_back({ConnectionNumber(m_dpy), POLLIN, 0});
     for (int fd : SessionDescriptors()) m_pollFds.push_back({fd, POLLIN, 0});
     if (m_busFd >= 0) m_pollFds.push_back({m_busFd, POLLIN, 0});
     return poll(m_pollFds.data(), m_pollFds.size(), timeoutMs) > 0;
@@ -234,6 +274,7 @@ void CX11Desktop::LogRequests() {
 // it), and every other event may change what the eyes show. Raw motion is
 // listened to only while resting, so a moving pointer costs nothing extra.
 void CX11Desktop::WatchPointer(bool on) {
+    m_bResting = on;
     if (!HasRawMotion()) return;
     unsigned char bits[XIMaskLen(XI_RawMotion)] = {};
     if (on) XISetMask(bits, XI_RawMotion);
@@ -268,6 +309,7 @@ void CX11Desktop::MessagePosted() {
 // GetMessage; a timeout dispatches what may run there (CMessageQueue::
 // TakeInNativeLoop).
 void CX11Desktop::BeginNested() {
+    m_bQuietWake = false;
     if (m_nNested++ == 0) Fl::add_timeout(0.0, NestedPump, this);
 }
 

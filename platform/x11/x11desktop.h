@@ -40,6 +40,7 @@ struct COwnWindow : CWindowRecord {
     bool bTopMost = false;
     bool bHasShape = false;
     bool bHoldsTextFonts = false;  // a dialog with texts: the text font stays open while it lives
+    bool bExposed = false;  // shown and drawn on the screen at least once
     CPixelMask shape;
     CSurface picture;
 };
@@ -122,6 +123,9 @@ public:
     void OnMouse(HWND hwnd, int flEvent, int button, CPoint device);
     void OnKey(HWND hwnd, bool bDown, int flKey);
     void OnExposed(HWND hwnd);
+    // An event came: for our own windows (or anything else the toolkit takes),
+    // or only a notice of other windows that the next tick reads.
+    void Heard(bool bOwn);
     void OnMovedByWindowManager(HWND hwnd, CPoint device);
     void OnCloseRequest(HWND hwnd);
     void OnXEvent(const XEvent& ev);
@@ -173,8 +177,10 @@ private:
 
     std::vector<HWND> TopLevels() const;
     bool ToolkitHasWork() const;
-    bool WaitForInput(int timeoutMs);  // true when a connection has input
-    bool HasRawMotion();               // XInput 2 is there (asked once)
+    // true when a connection has input; bConnection: the X connection is watched too
+    bool WaitForInput(int timeoutMs, bool bConnection);
+    bool AwaitingFirstPicture() const;  // a shown window has not been exposed yet
+    bool HasRawMotion();                // XInput 2 is there (asked once)
     void OpenRequestLog();
     void LogRequests();
 
@@ -258,7 +264,11 @@ private:
     uint64_t m_lastWarpMs = 0;
     int m_requestLog = -1;  // the benchmark's count of requests, or -1
     uint64_t m_lastRequestLogMs = 0;
-    int m_xiOpcode = -1;  // XInput's major opcode; -1 unknown, 0 none
+    int m_xiOpcode = -1;       // XInput's major opcode; -1 unknown, 0 none
+    bool m_bResting = false;   // the timers rest: every event must wake at once
+    bool m_bHeardOwn = false;  // since the last wait began
+    bool m_bHeardOther = false;
+    bool m_bQuietWake = false;  // the last wake brought only other windows' notices
 };
 
 // The desktop of this process, for the signal, I/O-error and session callbacks.
