@@ -23,9 +23,11 @@ if(NOT X11_xcb_FOUND OR NOT X11_X11_xcb_FOUND)
 endif()
 
 # The session bus, on which a Wayland compositor's helper tells the eyes where
-# the pointer is and which window is active.
+# the pointer is and which window is active. The program takes only its
+# headers: the library is loaded at run time, in a Wayland session.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
+set(PEEPKIN_DBUS_HEADERS $<TARGET_PROPERTY:PkgConfig::DBUS,INTERFACE_INCLUDE_DIRECTORIES>)
 
 add_library(peepkin_fltk INTERFACE)
 target_compile_options(peepkin_fltk INTERFACE ${FLTK_CXXFLAGS})
@@ -129,9 +131,10 @@ add_executable(peepkin ${PEEPKIN_X11_SOURCES})
 peepkin_include_only(peepkin platform/framework platform/posix platform/x11)
 # Xft's header includes FreeType's.
 target_include_directories(peepkin PRIVATE $<TARGET_PROPERTY:X11::Xft,INTERFACE_INCLUDE_DIRECTORIES>
-                                           $<TARGET_PROPERTY:Freetype::Freetype,INTERFACE_INCLUDE_DIRECTORIES>)
+                                           $<TARGET_PROPERTY:Freetype::Freetype,INTERFACE_INCLUDE_DIRECTORIES>
+                                           ${PEEPKIN_DBUS_HEADERS})
 target_link_libraries(peepkin PRIVATE peepkin_main peepkin_program peepkin_posix ${PEEPKIN_FLTK_LINK} ${PEEPKIN_X11_LINK}
-                                      ${X11_Xi_LIB} PkgConfig::DBUS Threads::Threads)
+                                      ${X11_Xi_LIB} ${CMAKE_DL_LIBS} Threads::Threads)
 
 file(GLOB PEEPKIN_TASKLIST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/peepkin-tasklist/*.cpp)
 # It opens where the eyes would place it: their rule and the display's scale are

@@ -74,8 +74,11 @@ DBusMessage* KWinCall(const char* path, const char* iface, const char* method) {
 HWND CX11Desktop::NativeStandIn() { return reinterpret_cast<HWND>(&s_nativeWindow); }
 HWND CX11Desktop::PanelStandIn() { return reinterpret_cast<HWND>(&s_panel); }
 
+// Over X11 the server shows the pointer everywhere: the bus, and its library,
+// are wanted only in a Wayland session.
 void CX11Desktop::OpenCompositorSource() {
     m_sourceOpenedMs = Milliseconds();
+    if (!InWaylandSession()) return;
     m_source = CCompositorSource::Open();
     if (!m_source) return;
     m_busFd = m_source->Descriptor();

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/x11/dbusloader.h"
+
 namespace {
 
 // Start-up questions to the bus and calls to the compositor wait no longer:
@@ -140,7 +142,7 @@ CRect HelperFrame(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 std::unique_ptr<CCompositorSource> CCompositorSource::Open(const std::string& address) {
     const std::string where = address.empty() ? SessionBusAddress() : address;
-    if (where.empty()) return nullptr;
+    if (where.empty() || !LoadDbusLibrary()) return nullptr;
     DBusError err;
     dbus_error_init(&err);
     DBusConnection* conn = dbus_connection_open_private(where.c_str(), &err);

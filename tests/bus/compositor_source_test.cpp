@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/x11/compositorsource.h"
+#include "platform/x11/dbusloader.h"
 
 namespace {
 
@@ -155,6 +157,8 @@ class CompositorSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (m_bus.Address().empty()) GTEST_SKIP() << "no dbus-daemon";
+        // The test's own clients call the library before the source loads it.
+        ASSERT_TRUE(LoadDbusLibrary()) << kDbusLibraryFile << " is missing";
     }
     CPrivateBus m_bus;
 };
@@ -305,6 +309,21 @@ TEST_F(CompositorSourceTest, TellsTheHelperWhatTheEyesWant) {
     }
     EXPECT_EQ(heard, (std::vector<std::string>{"Refresh", "WarpPointer", "Bye"}));
     EXPECT_EQ(warp, (CPoint{12, 34}));
+}
+
+// A library that is missing or lacks a function is no source, and spoils
+// nothing for the one that has them all. Run in a process of its own, where
+// nothing was loaded yet.
+TEST(DbusLibrary, TakesOnlyALibraryWithEveryFunction) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool bMissing = LoadDbusLibrary("libpeepkin-nowhere.so.0");
+            const bool bLacking = LoadDbusLibrary("libm.so.6");
+            const bool bReal = LoadDbusLibrary();
+            std::exit(!bMissing && !bLacking && bReal ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HelperFrame, KeepsEdgesWithin32Bits) {

@@ -118,12 +118,16 @@ dpkg-deb -x "$DEB" "$ROOT" || exit 2
 # The packages that hold the libraries the packaged binaries link directly.
 library_packages() {
   local bin path p
-  for bin in "$ROOT"/usr/bin/*; do
-    # ldd resolves the whole tree; keep the binary's own NEEDED entries.
-    ldd "$bin" | awk -v needed="$(objdump -p "$bin" | awk '$1 == "NEEDED" { print $2 }' | tr '\n' ' ')" \
-      'BEGIN { n = split(needed, list, " "); for (i = 1; i <= n; i++) want[list[i]] = 1 }
-       $2 == "=>" && ($1 in want) { print $3 }'
-  done | sort -u | while read -r path; do
+  {
+    for bin in "$ROOT"/usr/bin/*; do
+      # ldd resolves the whole tree; keep the binary's own NEEDED entries.
+      ldd "$bin" | awk -v needed="$(objdump -p "$bin" | awk '$1 == "NEEDED" { print $2 }' | tr '\n' ' ')" \
+        'BEGIN { n = split(needed, list, " "); for (i = 1; i <= n; i++) want[list[i]] = 1 }
+         $2 == "=>" && ($1 in want) { print $3 }'
+    done
+    # The session bus's library, which the eyes load themselves in a Wayland session.
+    ldconfig -p | awk '$1 == "libdbus-1.so.3" && $NF ~ /^\// { print $NF; exit }'
+  } | sort -u | while read -r path; do
     # dpkg knows each file by the path its package ships, with or without /usr.
     for p in "$path" "${path#/usr}" "/usr$path"; do
       dpkg -S "$p" 2>/dev/null && break
@@ -138,6 +142,12 @@ depends_are_libraries_and_font() {
   [ "$want" = "$got" ] || { diff <(echo "$want") <(echo "$got") | sed 's/^</missing:/; s/^>/extra:/' | grep -v '^[0-9]'; return 1; }
 }
 check "Depends: the libraries the binaries load and fonts-vlgothic, nothing else" depends_are_libraries_and_font
+
+# Linked, the bus's library and the ones under it would be loaded by every start.
+bus_library_not_linked() {
+  ! objdump -p "$ROOT/usr/bin/peepkin" | awk '$1 == "NEEDED" { print $2 }' | grep -E '^lib(dbus-1|systemd)\.'
+}
+check "the eyes link no session bus library (they load it in a Wayland session)" bus_library_not_linked
 
 installable_here() {
   [ "$(id -u)" -eq 0 ] || { echo "not root"; return 77; }

@@ -721,13 +721,15 @@ stop_compositor() {
 
 say() { echo "$*" >&7; }
 compositor_heard() { grep -q "$1" "$COMPOSITOR_LOG"; }
+compositor_not_heard() { ! compositor_heard "$1"; }
 last_warp_is() { [ "$(grep '^signal WarpPointer' "$COMPOSITOR_LOG" | tail -n 1)" = "$1" ]; }
 
 case_helper_native_window() {
   [ -x "$FAKE" ] || { echo "     (no stand-in compositor: dbus-daemon was missing at the build)"; return; }
   start_bus || { check "a private session bus starts" false; return; }
   start_compositor gnome || { check "the stand-in compositor starts" false; stop_bus; return; }
-  start_eyes "[PEEPKIN]\nGOACTIVE=1\nPOS=500 300\n" || { check "eyes window appears" false; return; }
+  WAYLAND_DISPLAY=wayland-test start_eyes "[PEEPKIN]\nGOACTIVE=1\nPOS=500 300\n" ||
+    { check "eyes window appears" false; return; }
   check "the eyes ask the helper for what it knows" wait_until 5 compositor_heard "^signal Refresh"
   say hello gnome-shell 1
   # A native window: a frame with its header bar, and no X window.
@@ -750,16 +752,15 @@ case_helper_native_window() {
 }
 
 # The glide to the Start button moves the compositor's pointer too, when its
-# helper can.
+# helper can. In an X11 session the eyes leave the bus alone: X shows them the
+# pointer, and the X panel's button is pressed.
 case_helper_glide() {
   [ -x "$FAKE" ] || return
   start_bus || { check "a private session bus starts" false; return; }
   start_compositor gnome || { check "the stand-in compositor starts" false; stop_bus; return; }
   start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
-  say hello gnome-shell 1
-  double_click_presses_start 508 308 "a double-click with a helper"
-  check "the helper moved the real pointer to the button" \
-    wait_until 3 last_warp_is "signal WarpPointer $("$PROBE" mouse)"
+  double_click_presses_start 508 308 "in an X11 session a double-click with a bus"
+  check "in an X11 session the eyes do not open the bus" compositor_not_heard "^signal Refresh"
   stop_eyes
   # In a Wayland session no X panel is the shell's: the glide ends at the start
   # of the shell's top bar, where the shell's own launcher opens.
