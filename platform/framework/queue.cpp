@@ -155,11 +155,11 @@ bool CMessageQueue::Resting() const {
     return std::any_of(m_timers.begin(), m_timers.end(), [](const CTimer& t) { return t.restTicks != 0; });
 }
 
-int32_t CMessageQueue::MsUntilRestTick() const {
+int32_t CMessageQueue::MsUntilRestTick(uint32_t afterMs) const {
     const uint64_t now = m_desktop.Milliseconds();
     std::optional<uint64_t> next;
     for (const CTimer& t : m_timers) {
-        const UINT passed = RestTicksPassedAt(t, now);
+        const UINT passed = RestTicksPassedAt(t, now + afterMs);
         if (t.restTicks == 0 || passed >= t.restTicks) continue;
         const uint64_t at = t.restFirst + uint64_t{passed} * t.periodMs;
         next = std::min(next.value_or(at), at);

@@ -65,9 +65,10 @@ public:
     int32_t MsUntilNextTimer(bool bInNativeLoop = false) const;
     // Whether a timer rests now (the back end watches the pointer meanwhile).
     bool Resting() const;
-    // Milliseconds until the next of the times a rest leaves out (a change heard
-    // before it brings that tick back), -1 when no timer rests.
-    int32_t MsUntilRestTick() const;
+    // Milliseconds until the next of the times a rest leaves out that is more
+    // than afterMs away (a change heard before it brings that tick back), -1
+    // when no timer rests.
+    int32_t MsUntilRestTick(uint32_t afterMs = 0) const;
     // A native modal loop of the window system's own (a toolkit's popup menu or
     // message box) never comes back to GetMessage; the back end takes the messages
     // that may run there with this: notices, posted messages, paints and due

@@ -51,6 +51,10 @@ constexpr uint64_t kRequestLogPeriodMs = 1000;
 // How long before a tick a rest's delayed look for changes comes.
 constexpr int32_t kRestLookAheadMs = 2;
 
+// How long the notices of other windows keep the connection unwatched between
+// ticks after the last wake that brought only those.
+constexpr uint64_t kBusySpellMs = 1000;
+
 // Every event, before the toolkit sees it: the toolkit keeps some of the other
 // clients' notices to itself (a window destroyed, for one). A notice of what
 // another client did to our own windows may be kept from the toolkit (the
@@ -209,13 +213,19 @@ void CX11Desktop::CheckEvents() {
 // those, the connection is read again just before the next of the ticks the
 // rest leaves out, and a change found then brings that very tick back, as if
 // it had been heard at once.
+//
+// A desktop that sent such notices is likely to go on: for a second after the
+// last wake that brought only those, every wait is such a wait.
 void CX11Desktop::WaitForEvents(int32_t timeoutMs) {
-    const bool quiet = m_bQuietWake && timeoutMs >= 0 && m_hCapture == nullptr && !AwaitingFirstPicture();
+    if (m_bQuietWake) m_busyUntilMs = Milliseconds() + kBusySpellMs;
+    const bool busy = m_bQuietWake || Milliseconds() < m_busyUntilMs;
+    const bool quiet = busy && timeoutMs >= 0 && m_hCapture == nullptr && !AwaitingFirstPicture();
     const bool skipConnection = quiet && !m_bResting;
     m_bQuietWake = false;
     int32_t restLookMs = -1;
     if (quiet && m_bResting) {
-        const int32_t untilTick = Queue().MsUntilRestTick();
+        // Right after a look, the one before the tick after.
+        const int32_t untilTick = Queue().MsUntilRestTick(static_cast<uint32_t>(kRestLookAheadMs));
         if (untilTick > kRestLookAheadMs) restLookMs = std::min(untilTick - kRestLookAheadMs, timeoutMs);
     }
     if (ToolkitHasWork()) {
@@ -223,7 +233,9 @@ void CX11Desktop::WaitForEvents(int32_t timeoutMs) {
     } else if (skipConnection) {
         FlushPending(m_dpy);
         WaitForInput(timeoutMs, false);
+        m_bHeardOwn = m_bHeardOther = false;
         Fl::check();  // what came meanwhile, for the tick
+        m_bQuietWake = m_bHeardOther && !m_bHeardOwn;
     } else if (restLookMs >= 0) {
         FlushPending(m_dpy);
         m_wakeAsOfMs = Milliseconds() + static_cast<uint64_t>(restLookMs);
