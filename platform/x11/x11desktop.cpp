@@ -215,9 +215,11 @@ void CX11Desktop::CheckEvents() {
 // it had been heard at once.
 //
 // A desktop that sent such notices is likely to go on: for a second after the
-// last wake that brought only those, every wait is such a wait.
+// last of them (our own windows' notices and input may come with them), every
+// wait is such a wait.
 void CX11Desktop::WaitForEvents(int32_t timeoutMs) {
-    if (m_bQuietWake) m_busyUntilMs = Milliseconds() + kBusySpellMs;
+    if (m_bOtherSinceWait || m_bQuietWake) m_busyUntilMs = Milliseconds() + kBusySpellMs;
+    m_bOtherSinceWait = false;
     const bool busy = m_bQuietWake || Milliseconds() < m_busyUntilMs;
     const bool quiet = busy && timeoutMs >= 0 && m_hCapture == nullptr && !AwaitingFirstPicture();
     const bool skipConnection = quiet && !m_bResting;
@@ -261,7 +263,7 @@ void CX11Desktop::Heard(bool bOwn) {
         m_bHeardOwn = true;
         m_bQuietWake = false;  // whatever the wait before it found
     } else {
-        m_bHeardOther = true;
+        m_bHeardOther = m_bOtherSinceWait = true;
     }
 }
 
