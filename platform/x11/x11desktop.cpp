@@ -186,9 +186,11 @@ uint64_t CX11Desktop::Milliseconds() {
 // message that follows a wait is taken without another one. Events read with a
 // reply wait in Xlib's queue and are handled first; a run of messages without a
 // wait (due timers, posts) still looks before every second one, so no run
-// starves input.
+// starves input. On a busy desktop, a look with nothing left to take but the
+// wait's leaves the reading to that wait, which reads at the tick.
 void CX11Desktop::CheckEvents() {
-    if (XQLength(m_dpy) > 0 || m_nTakenSinceLook >= 2) {
+    const bool look = m_nTakenSinceLook >= 2 && (Queue().HasWork() || Milliseconds() >= m_busyUntilMs);
+    if (XQLength(m_dpy) > 0 || look) {
         Fl::check();
         m_nTakenSinceLook = 0;
     }
