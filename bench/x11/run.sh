@@ -11,24 +11,29 @@
 # menu have been shown and closed, beside xeyes's. Runs on its own Xvfb and
 # openbox. Not a test: it prints a table and exits 1 when peepkin
 # misses a target.
-# usage: bench/x11/run.sh [-t SECONDS] [-r ROUNDS] [-n STARTS] [-w "SIZES"] BUILD_DIR
+# usage: bench/x11/run.sh [-t SECONDS] [-r ROUNDS] [-n STARTS] [-w "SIZES"] [-a ANCHOR_BUILD_DIR] BUILD_DIR
 #   -t  length of one slice of a phase, default 60 (CPU is scaled to a minute)
 #   -r  slices a phase, the phases (still, asleep, moving, churn, shaken) taken in turn, default 3
 #   -n  starts whose median gives the time to the first frame, default 5
 #   -w  the desktops' numbers of other windows, one of them active, default "4 50 200"
+#   -a  another build (the one before a change) whose eyes run beside them in
+#       the same slices, staying put (aoff), for a comparison free of the
+#       machine's ups and downs
 set -u
 
-usage() { echo "usage: $0 [-t SECONDS] [-r ROUNDS] [-n STARTS] [-w \"SIZES\"] BUILD_DIR" >&2; exit 2; }
+usage() { echo "usage: $0 [-t SECONDS] [-r ROUNDS] [-n STARTS] [-w \"SIZES\"] [-a ANCHOR_BUILD_DIR] BUILD_DIR" >&2; exit 2; }
 PHASE=60
 ROUNDS=3
 STARTS=5
 SIZES="4 50 200"
-while getopts t:r:n:w: opt; do
+ANCHOR=
+while getopts t:r:n:w:a: opt; do
   case $opt in
     t) PHASE=$OPTARG ;;
     r) ROUNDS=$OPTARG ;;
     n) STARTS=$OPTARG ;;
     w) SIZES=$OPTARG ;;
+    a) ANCHOR=$OPTARG ;;
     *) usage ;;
   esac
 done
@@ -40,6 +45,10 @@ BUILD=$(cd "$1" && pwd) || exit 2
 HERE=$(cd "$(dirname "$0")" && pwd)
 "$HERE/../../tools/install-deps.sh" test || { echo "run.sh: could not install what the benchmark needs" >&2; exit 2; }
 [ -x "$BUILD/peepkin" ] || { echo "run.sh: $BUILD/peepkin is missing; build the target peepkin" >&2; exit 2; }
+if [ -n "$ANCHOR" ]; then
+  ANCHOR=$(cd "$ANCHOR" && pwd) || exit 2
+  [ -x "$ANCHOR/peepkin" ] || { echo "run.sh: $ANCHOR/peepkin is missing; build the target peepkin" >&2; exit 2; }
+fi
 
 # wait_until, start_x_desktop and stop_started
 . "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tests/e2e/x11" && pwd)/desktop.sh"
@@ -59,6 +68,13 @@ DRIVE=$WORK/drive
 # and display. Each has its own settings folder.
 cp "$BUILD/peepkin" "$WORK/peepkin-on"
 cp "$BUILD/peepkin" "$WORK/peepkin-off"
+# An anchor build runs beside them in the same slices, as aoff, so that a
+# change is measured against the build before it in the same minutes. Only in
+# the mode that stays put, 30 pixels below the others: two perching eyes would
+# sit on the same title bar, each one's moves exposing the other.
+if [ -n "$ANCHOR" ]; then
+  cp "$ANCHOR/peepkin" "$WORK/peepkin-aoff"
+fi
 
 # --- The desktop ----------------------------------------------------------------
 
@@ -82,6 +98,7 @@ settings() {  # settings MODE
   mkdir -p "$dir/peepkin"
   case $1 in
     on) printf '[PEEPKIN]\nPOS=%d %d\n' $WX $WY >"$dir/peepkin/peepkin.ini" ;;
+    aoff) printf '[PEEPKIN]\nGOACTIVE=0\nPOS=%d %d\n' $WX $((WY + 30)) >"$dir/peepkin/peepkin.ini" ;;
     off) printf '[PEEPKIN]\nGOACTIVE=0\nPOS=%d %d\n' $WX $WY >"$dir/peepkin/peepkin.ini" ;;
   esac
   echo "$dir"
@@ -215,12 +232,15 @@ run_for_phases() {  # run_for_phases NAME COMMAND...
 
 declare -A FIRST PID NS REQ MS X_NS PEAK WAKE START_RSS MENU_RSS
 PROGRAMS="floor on off"
+EYES="on off"
+[ -z "$ANCHOR" ] || { PROGRAMS="$PROGRAMS aoff"; EYES="$EYES aoff"; }
 for SIZE in $SIZES; do
   echo "-- $SIZE windows"
   start_busy_desktop "$SIZE"
   first_frames floor peepkin-floor "$WORK/floor" $WX $WY
   first_frames on "$TITLE" "$WORK/peepkin-on"
   first_frames off "$TITLE" "$WORK/peepkin-off"
+  [ -z "$ANCHOR" ] || first_frames aoff "$TITLE" "$WORK/peepkin-aoff"
 
   # The programs run side by side, each measured in the same minutes of the
   # machine as the others; the slices of the phases take turns, so that
@@ -235,11 +255,16 @@ for SIZE in $SIZES; do
   run_for_phases off "$WORK/peepkin-off"
   wait_until 10 bash -c "[ \$(xdotool search --name '^$TITLE\$' | wc -l) -ge 2 ]" ||
     { echo "run.sh: the second eyes showed no window" >&2; exit 2; }
+  if [ -n "$ANCHOR" ]; then
+    run_for_phases aoff "$WORK/peepkin-aoff"
+    wait_until 10 bash -c "[ \$(xdotool search --name '^$TITLE\$' | wc -l) -ge 3 ]" ||
+      { echo "run.sh: the anchor's eyes showed no window" >&2; exit 2; }
+  fi
   run_for_phases xeyes xeyes -geometry 35x17+100+600
   "$DRIVE" wait xeyes 10000 || { echo "run.sh: xeyes showed no window" >&2; exit 2; }
   make_active
   sleep 2  # past the start-up
-  for name in on off xeyes; do START_RSS[$SIZE,$name]=$(rss_kb "${PID[$name]}"); done
+  for name in $EYES xeyes; do START_RSS[$SIZE,$name]=$(rss_kb "${PID[$name]}"); done
   for ((round = 1; round <= ROUNDS; round++)); do
     measure still
     # Still on: the eyes fell asleep some 8 s into the still slice (they wake
@@ -274,6 +299,12 @@ for SIZE in $SIZES; do
     sleep 1
   done
   for name in "${!PID[@]}"; do PEAK[$SIZE,$name]=$(peak_kb "${PID[$name]}"); done
+  # The anchor's menus are not measured.
+  if [ -n "${PID[aoff]:-}" ]; then
+    kill "${PID[aoff]}"
+    wait "${PID[aoff]}" 2>/dev/null
+    unset "PID[aoff]"
+  fi
   echo "   both menus of each eyes"
   show_both_menus "${PID[on]}"
   show_both_menus "${PID[off]}"
@@ -352,10 +383,13 @@ echo
 printf '| %-7s | %-7s | %14s | %21s |\n' windows program "RSS at start" "RSS after both menus"
 printf '|---|---|---|---|\n'
 for SIZE in $SIZES; do
-  for name in on off xeyes; do
-    start=${START_RSS[$SIZE,$name]} menus=${MENU_RSS[$SIZE,$name]}
+  for name in $EYES xeyes; do
+    start=${START_RSS[$SIZE,$name]} menus=${MENU_RSS[$SIZE,$name]:-0}
     if [ "$name" = xeyes ]; then
       printf '| %-7s | %-7s | %8s kB | %15s kB |\n' "$SIZE" "$name" "$start" "$menus"
+    elif [ "$name" = aoff ]; then  # gone before the menus
+      printf '| %-7s | %-7s | %s kB (%s) | - |\n' "$SIZE" "$name" "$start" \
+        "$(awk -v v="$start" -v r="${START_RSS[$SIZE,xeyes]}" 'BEGIN { printf "%.2f", v / r }')"
     else
       printf '| %-7s | %-7s | %s kB (%s) | %s kB (%s) |\n' "$SIZE" "$name" "$start" \
         "$(awk -v v="$start" -v r="${START_RSS[$SIZE,xeyes]}" 'BEGIN { printf "%.2f", v / r }')" "$menus" \
@@ -399,4 +433,13 @@ for SIZE in $SIZES; do
     target "first frame, $name, $SIZE windows" "${FIRST[$SIZE,$name]}" "${FIRST[$SIZE,floor]}" 1.5 "the floor"
   done
 done
+if [ -n "$ANCHOR" ]; then
+  echo
+  echo "off against the anchor's off (aoff: $ANCHOR) in the same slices, CPU (x the anchor's):"
+  for SIZE in $SIZES; do
+    printf '%s windows, off:' "$SIZE"
+    for ph in $PHASES; do printf ' %s %s' "$ph" "$(ratio "${NS[$SIZE,$ph,off]}" "${NS[$SIZE,$ph,aoff]}")"; done
+    printf ', first frame %s\n' "$(ratio "${FIRST[$SIZE,off]}" "${FIRST[$SIZE,aoff]}")"
+  done
+fi
 exit $status

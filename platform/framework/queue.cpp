@@ -126,16 +126,20 @@ void CMessageQueue::RestTimer(HWND hwnd, UINT id, UINT ticks) {
 // The ticks of a rest whose times are not after now: a change the driver makes
 // at a tick's time comes after that tick, as it does when every tick comes.
 UINT CMessageQueue::RestTicksPassed(const CTimer& t) const {
-    if (t.restTicks == 0) return 0;
-    const uint64_t now = m_desktop.Milliseconds();
-    if (now < t.restFirst) return 0;
+    return RestTicksPassedAt(t, m_desktop.Milliseconds());
+}
+
+UINT CMessageQueue::RestTicksPassedAt(const CTimer& t, uint64_t now) {
+    if (t.restTicks == 0 || now < t.restFirst) return 0;
     return static_cast<UINT>(std::min<uint64_t>(t.restTicks, (now - t.restFirst) / t.periodMs + 1));
 }
 
-void CMessageQueue::EndRests(const CTimer* except) {
+void CMessageQueue::EndRests(const CTimer* except) { EndRestsAsOf(m_desktop.Milliseconds(), except); }
+
+void CMessageQueue::EndRestsAsOf(uint64_t now, const CTimer* except) {
     for (CTimer& t : m_timers) {
         if (&t == except || t.restTicks == 0) continue;
-        const UINT passed = RestTicksPassed(t);
+        const UINT passed = RestTicksPassedAt(t, now);
         t.leftOut += passed;
         // Back on the first of its times after now (or at the rest's end).
         t.due = t.restFirst + uint64_t{passed} * t.periodMs;
@@ -145,8 +149,23 @@ void CMessageQueue::EndRests(const CTimer* except) {
 
 void CMessageQueue::Wake() { EndRests(); }
 
+void CMessageQueue::WakeAsOf(uint64_t ms) { EndRestsAsOf(std::min(ms, m_desktop.Milliseconds()), nullptr); }
+
 bool CMessageQueue::Resting() const {
     return std::any_of(m_timers.begin(), m_timers.end(), [](const CTimer& t) { return t.restTicks != 0; });
+}
+
+int32_t CMessageQueue::MsUntilRestTick(uint32_t afterMs) const {
+    const uint64_t now = m_desktop.Milliseconds();
+    std::optional<uint64_t> next;
+    for (const CTimer& t : m_timers) {
+        const UINT passed = RestTicksPassedAt(t, now + afterMs);
+        if (t.restTicks == 0 || passed >= t.restTicks) continue;
+        const uint64_t at = t.restFirst + uint64_t{passed} * t.periodMs;
+        next = std::min(next.value_or(at), at);
+    }
+    if (!next) return -1;
+    return static_cast<int32_t>(std::min<uint64_t>(*next > now ? *next - now : 0, INT32_MAX));
 }
 
 // Told only before a wait: a rest that ends in a tick whose handler rests again

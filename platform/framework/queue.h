@@ -48,6 +48,9 @@ public:
     // rest ends, each resting timer coming back on the first of its times after
     // now.
     void Wake();
+    // The same as of an earlier time: the ticks of a rest at or before it are left
+    // out, those after it come (a back end that looked for changes at that time).
+    void WakeAsOf(uint64_t ms);
     // Every tick comes: RestTimer does nothing. Read once from PEEPKIN_EVERY_TICK=1;
     // the simulated desktop sets it for a world.
     void SetEveryTick(bool on);
@@ -62,6 +65,10 @@ public:
     int32_t MsUntilNextTimer(bool bInNativeLoop = false) const;
     // Whether a timer rests now (the back end watches the pointer meanwhile).
     bool Resting() const;
+    // Milliseconds until the next of the times a rest leaves out that is more
+    // than afterMs away (a change heard before it brings that tick back), -1
+    // when no timer rests.
+    int32_t MsUntilRestTick(uint32_t afterMs = 0) const;
     // A native modal loop of the window system's own (a toolkit's popup menu or
     // message box) never comes back to GetMessage; the back end takes the messages
     // that may run there with this: notices, posted messages, paints and due
@@ -92,7 +99,9 @@ private:
     bool Take(CMsg& msg, bool bInNativeLoop);
     // Ends every rest but the one of the timer `except`, now.
     void EndRests(const CTimer* except = nullptr);
+    void EndRestsAsOf(uint64_t now, const CTimer* except);
     UINT RestTicksPassed(const CTimer& t) const;
+    static UINT RestTicksPassedAt(const CTimer& t, uint64_t now);
     void UpdatePointerWatch();
     CTimer* Timer(HWND hwnd, UINT id);
     const CTimer* Timer(HWND hwnd, UINT id) const;

@@ -251,6 +251,7 @@ HWND CX11Desktop::FindTopLevel(const char* className, const char* title) {
 }
 
 HWND CX11Desktop::ForegroundWindow() {
+    ++m_nForegroundQuestions;
     if (const std::optional<HWND> fore = HelperForeground()) return *fore;
     return HandleOf(m_mirror.Active());
 }

@@ -398,6 +398,7 @@ Window CWindowMirror::TopmostOf(const std::vector<Window>& candidates) {
 // classes): the classes are read with the first question that needs them.
 void CWindowMirror::RefreshClientList(uint32_t part) {
     m_bListAsked = true;
+    ++m_nListQuestions;
     if (m_bListStale) {
         TakeClientList(AskClientList());
         XEventsQueued(m_dpy, QueuedAfterReading);

@@ -67,6 +67,8 @@ public:
     Window ListedDock();
     Window ListedDesktop();
     bool HasClientList();
+    // How many questions the client list has answered so far.
+    unsigned ListQuestions() const { return m_nListQuestions; }
     // Whether the window is one the mirror follows, a client or a frame around one.
     bool Follows(Window w) const;
 
@@ -104,6 +106,7 @@ private:
     std::vector<Window> m_clients;  // _NET_CLIENT_LIST as last read
     bool m_bListStale = true;
     bool m_bListAsked = false;  // a question wanted the list since it was last read with the active window
+    unsigned m_nListQuestions = 0;
     bool m_bHasList = false;
     std::unordered_multimap<std::string, Window> m_byClass;  // listed clients by either half of WM_CLASS
     std::vector<Window> m_pendingListed;                     // listed, with a type or class to read

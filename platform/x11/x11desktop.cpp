@@ -5,6 +5,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
 #include <FL/x.H>
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/XInput2.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -47,6 +48,13 @@ constexpr double kIdleWaitSeconds = 1.0;
 
 constexpr uint64_t kRequestLogPeriodMs = 1000;
 
+// How long before a tick a rest's delayed look for changes comes.
+constexpr int32_t kRestLookAheadMs = 2;
+
+// How long the notices of other windows keep the connection unwatched between
+// ticks after the last wake that brought only those.
+constexpr uint64_t kBusySpellMs = 1000;
+
 // Every event, before the toolkit sees it: the toolkit keeps some of the other
 // clients' notices to itself (a window destroyed, for one). A notice of what
 // another client did to our own windows may be kept from the toolkit (the
@@ -56,12 +64,14 @@ constexpr uint64_t kRequestLogPeriodMs = 1000;
 // input method's server gone and opens the input method again, which reads the
 // Compose file, on every one.
 int SeeEveryEvent(void* event, void* mirror) {
-    if (s_desktop != nullptr && s_desktop->WakeOn(*static_cast<XEvent*>(event))) return 1;
     const XEvent& ev = *static_cast<const XEvent*>(event);
-    if (s_desktop != nullptr && s_desktop->IsUnwantedRootChildNotice(ev)) {
+    // Dropped unseen, they change nothing anyone reads: a rest goes on.
+    if (s_desktop != nullptr &&
+        (s_desktop->IsUnwantedRootChildNotice(ev) || s_desktop->IsUnusedRootProperty(ev))) {
         s_desktop->Heard(false);
         return 1;
     }
+    if (s_desktop != nullptr && s_desktop->WakeOn(*static_cast<XEvent*>(event))) return 1;
     // Asked before the mirror hears of it: a destroyed window it forgets at once.
     const bool other = s_desktop != nullptr && s_desktop->IsOtherWindowsNotice(ev);
     if (s_desktop != nullptr) s_desktop->Heard(!other);
@@ -176,9 +186,11 @@ uint64_t CX11Desktop::Milliseconds() {
 // message that follows a wait is taken without another one. Events read with a
 // reply wait in Xlib's queue and are handled first; a run of messages without a
 // wait (due timers, posts) still looks before every second one, so no run
-// starves input.
+// starves input. On a busy desktop, a look with nothing left to take but the
+// wait's leaves the reading to that wait, which reads at the tick.
 void CX11Desktop::CheckEvents() {
-    if (XQLength(m_dpy) > 0 || m_nTakenSinceLook >= 2) {
+    const bool look = m_nTakenSinceLook >= 2 && (Queue().HasWork() || Milliseconds() >= m_busyUntilMs);
+    if (XQLength(m_dpy) > 0 || look) {
         Fl::check();
         m_nTakenSinceLook = 0;
     }
@@ -198,16 +210,44 @@ void CX11Desktop::CheckEvents() {
 // event for our own windows, a rest (which must hear of anything at once), a
 // drag, or a window not yet drawn for the first time keeps the connection
 // watched.
+//
+// A rest, too, lets other windows' notices wait: after a wake that brought only
+// those, the connection is read again just before the next of the ticks the
+// rest leaves out, and a change found then brings that very tick back, as if
+// it had been heard at once.
+//
+// A desktop that sent such notices is likely to go on: for a second after the
+// last of them (our own windows' notices and input may come with them), every
+// wait is such a wait.
 void CX11Desktop::WaitForEvents(int32_t timeoutMs) {
-    const bool skipConnection =
-        m_bQuietWake && timeoutMs >= 0 && !m_bResting && m_hCapture == nullptr && !AwaitingFirstPicture();
+    if (m_bOtherSinceWait || m_bQuietWake) m_busyUntilMs = Milliseconds() + kBusySpellMs;
+    m_bOtherSinceWait = false;
+    const bool busy = m_bQuietWake || Milliseconds() < m_busyUntilMs;
+    const bool quiet = busy && timeoutMs >= 0 && m_hCapture == nullptr && !AwaitingFirstPicture();
+    const bool skipConnection = quiet && !m_bResting;
     m_bQuietWake = false;
+    int32_t restLookMs = -1;
+    if (quiet && m_bResting) {
+        // Right after a look, the one before the tick after.
+        const int32_t untilTick = Queue().MsUntilRestTick(static_cast<uint32_t>(kRestLookAheadMs));
+        if (untilTick > kRestLookAheadMs) restLookMs = std::min(untilTick - kRestLookAheadMs, timeoutMs);
+    }
     if (ToolkitHasWork()) {
         Fl::wait(timeoutMs < 0 ? kIdleWaitSeconds : timeoutMs / 1000.0);
     } else if (skipConnection) {
         FlushPending(m_dpy);
         WaitForInput(timeoutMs, false);
+        m_bHeardOwn = m_bHeardOther = false;
         Fl::check();  // what came meanwhile, for the tick
+        m_bQuietWake = m_bHeardOther && !m_bHeardOwn;
+    } else if (restLookMs >= 0) {
+        FlushPending(m_dpy);
+        m_wakeAsOfMs = Milliseconds() + static_cast<uint64_t>(restLookMs);
+        WaitForInput(restLookMs, false);
+        m_bHeardOwn = m_bHeardOther = false;
+        Fl::check();
+        m_wakeAsOfMs = 0;
+        m_bQuietWake = m_bHeardOther && !m_bHeardOwn;
     } else {
         FlushPending(m_dpy);
         m_bHeardOwn = m_bHeardOther = false;
@@ -225,7 +265,7 @@ void CX11Desktop::Heard(bool bOwn) {
         m_bHeardOwn = true;
         m_bQuietWake = false;  // whatever the wait before it found
     } else {
-        m_bHeardOther = true;
+        m_bHeardOther = m_bOtherSinceWait = true;
     }
 }
 
@@ -275,6 +315,12 @@ void CX11Desktop::LogRequests() {
 // listened to only while resting, so a moving pointer costs nothing extra.
 void CX11Desktop::WatchPointer(bool on) {
     m_bResting = on;
+    if (on) {
+        m_bRestAsksForeground = m_nForegroundQuestions != m_nForegroundQuestionsSeen;
+        m_bRestAsksList = m_mirror.ListQuestions() != m_nListQuestionsSeen;
+        m_nForegroundQuestionsSeen = m_nForegroundQuestions;
+        m_nListQuestionsSeen = m_mirror.ListQuestions();
+    }
     if (!HasRawMotion()) return;
     unsigned char bits[XIMaskLen(XI_RawMotion)] = {};
     if (on) XISetMask(bits, XI_RawMotion);
@@ -296,7 +342,19 @@ bool CX11Desktop::HasRawMotion() {
 bool CX11Desktop::WakeOn(XEvent& ev) {
     const bool raw = m_xiOpcode > 0 && ev.type == GenericEvent && ev.xcookie.extension == m_xiOpcode;
     if (raw && XGetEventData(m_dpy, &ev.xcookie)) XFreeEventData(m_dpy, &ev.xcookie);
-    Queue().Wake();  // nothing to end outside a rest
+    if (raw) Heard(true);
+    // The active window and the client list count when the ticks since the last
+    // rest asked what they answer: the ticks a rest leaves out would ask what the
+    // one before it asked. (A change of our own activation is a notice of its own.)
+    const bool unread = ev.type == PropertyNotify && ev.xproperty.window == m_root &&
+                        ((ev.xproperty.atom == m_atoms.netActiveWindow && !m_bRestAsksForeground) ||
+                         (ev.xproperty.atom == m_atoms.netClientList && !m_bRestAsksList));
+    if (unread) return false;
+    // Nothing to end outside a rest.
+    if (m_wakeAsOfMs != 0)
+        Queue().WakeAsOf(m_wakeAsOfMs);
+    else
+        Queue().Wake();
     return raw;
 }
 
@@ -442,6 +500,9 @@ bool CX11Desktop::IsUnwantedRootChildNotice(const XEvent& ev) const {
     if (!m_bPopupAsSplash || m_bKeepAboveOurselves) return false;
     Window event = None, subject = None;
     switch (ev.type) {
+        // Requests sent to the root for the window manager about windows of
+        // other clients (ours, and those Xlib makes for us, have our ids).
+        case ClientMessage: return ev.xclient.window != m_root && !MadeByUs(ev.xclient.window);
         case CreateNotify: event = ev.xcreatewindow.parent, subject = ev.xcreatewindow.window; break;
         case DestroyNotify: event = ev.xdestroywindow.event, subject = ev.xdestroywindow.window; break;
         case UnmapNotify: event = ev.xunmap.event, subject = ev.xunmap.window; break;
@@ -453,6 +514,16 @@ bool CX11Desktop::IsUnwantedRootChildNotice(const XEvent& ev) const {
         default: return false;
     }
     return event == m_root && subject != m_root;
+}
+
+// The root's properties read here, by the mirror and by the toolkit (the work
+// area); the window manager rewrites the others (the stacking list, for one)
+// for every window that comes or goes.
+bool CX11Desktop::IsUnusedRootProperty(const XEvent& ev) const {
+    if (ev.type != PropertyNotify || ev.xproperty.window != m_root) return false;
+    const Atom a = ev.xproperty.atom;
+    return a != m_netWorkarea && a != m_atoms.netActiveWindow && a != m_atoms.netClientList &&
+           a != m_atoms.netSupportingWmCheck && a != m_atoms.netSupported;
 }
 
 // A notice of what happened to a window that is neither ours nor the root, or
@@ -481,6 +552,11 @@ bool CX11Desktop::IsOtherWindowsNotice(const XEvent& ev) const {
         default: return false;
     }
     return subject != None && subject != m_root && subject != fl_message_window && !IsOurs(subject);
+}
+
+bool CX11Desktop::MadeByUs(Window xid) const {
+    const xcb_setup_t* setup = xcb_get_setup(XGetXCBConnection(m_dpy));
+    return (xid & ~Window{setup->resource_id_mask}) == setup->resource_id_base;
 }
 
 bool CX11Desktop::IsOurs(Window xid) const {

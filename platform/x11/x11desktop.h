@@ -40,7 +40,7 @@ struct COwnWindow : CWindowRecord {
     bool bTopMost = false;
     bool bHasShape = false;
     bool bHoldsTextFonts = false;  // a dialog with texts: the text font stays open while it lives
-    bool bExposed = false;  // shown and drawn on the screen at least once
+    bool bExposed = false;         // shown and drawn on the screen at least once
     CPixelMask shape;
     CSurface picture;
 };
@@ -135,8 +135,12 @@ public:
     // A notice of another client's window, handled here and kept from the toolkit.
     bool IsOtherWindowsNotice(const XEvent& ev) const;
     bool IsUnwantedRootChildNotice(const XEvent& ev) const;
-    // While the program rests every event wakes it; true for the raw motion it
-    // listens to then, which nobody else wants.
+    // A change of a property of the root that nothing here reads.
+    bool IsUnusedRootProperty(const XEvent& ev) const;
+    // Whether the id is one of this connection's.
+    bool MadeByUs(Window xid) const;
+    // While the program rests, an event that may change what it reads wakes it;
+    // true for the raw motion it listens to then, which nobody else wants.
     bool WakeOn(XEvent& ev);
     // The user's session ends: the program's windows hear of it, then the process ends.
     [[noreturn]] void EndSession();
@@ -268,7 +272,19 @@ private:
     bool m_bResting = false;   // the timers rest: every event must wake at once
     bool m_bHeardOwn = false;  // since the last wait began
     bool m_bHeardOther = false;
-    bool m_bQuietWake = false;  // the last wake brought only other windows' notices
+    bool m_bQuietWake = false;   // the last wake brought only other windows' notices
+    uint64_t m_busyUntilMs = 0;  // other windows' notices came lately: each wait is a quiet one
+    bool m_bOtherSinceWait = false;
+    // While a rest's look for changes runs: the time it was meant for.
+    uint64_t m_wakeAsOfMs = 0;
+    // What the ticks before a rest asked of other windows (which window is active,
+    // the client list): a rest that follows ticks that did not ask goes on
+    // through their changes.
+    unsigned m_nForegroundQuestions = 0;
+    unsigned m_nForegroundQuestionsSeen = 0;
+    unsigned m_nListQuestionsSeen = 0;
+    bool m_bRestAsksForeground = true;
+    bool m_bRestAsksList = true;
 };
 
 // The desktop of this process, for the signal, I/O-error and session callbacks.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/api.h"
+#include "platform/framework/queue.h"
 #include "tests/support/sim_eyes.h"
 
 namespace {
@@ -165,6 +167,44 @@ TEST(Resting, AStillMinuteWakesTheEyesAboutOnceASecond) {
             EXPECT_GT(drawn, 0);
             EXPECT_LE(woken, static_cast<uint64_t>(60 + drawn + 2));
         }
+    }
+}
+
+// A back end that looks for changes a little before a tick and finds one (it
+// may run late) brings that tick back; a change found at once after a tick's
+// time comes after that tick.
+TEST(Resting, AWakeAsOfALookBeforeATickBringsThatTickBack) {
+    struct Case {
+        const char* what;
+        bool asOfBefore;
+        int32_t expectDueMs;  // the tick whose time has just passed comes now, or the next one
+    };
+    for (const Case c :
+         {Case{"as of 2 ms before the tick", true, 0}, Case{"now, 3 ms after it", false, 47}}) {
+        SCOPED_TRACE(c.what);
+        SimEyes eyes([](sim::World& w) {
+            w.SetEveryTick(false);
+            WriteSettings(w, "[PEEPKIN]\nGOACTIVE=0\nPOS=400 300\n");
+        });
+        eyes.world.MoveCursor(100, 100);
+        sim::Process& p = *eyes.world.FindProcess(eyes.pid);
+        CMessageQueue& queue = p.desktop->Queue();
+        for (int i = 0; i < 40 && !queue.Resting(); ++i) eyes.world.Advance(TICK_PERIOD_MS);
+        ASSERT_TRUE(queue.Resting());
+        const int32_t untilTick = queue.MsUntilRestTick();
+        ASSERT_GT(untilTick, 2);
+        ASSERT_LE(untilTick, TICK_PERIOD_MS);
+        const uint64_t tickAt = eyes.world.Now() + static_cast<uint64_t>(untilTick);
+        const uint64_t turns = p.turns;
+        eyes.world.Advance(static_cast<uint64_t>(untilTick) + 3);  // the look ran late
+        ASSERT_EQ(p.turns, turns);                                 // the rest went on meanwhile
+        if (c.asOfBefore)
+            queue.WakeAsOf(tickAt - 2);
+        else
+            queue.Wake();
+        EXPECT_FALSE(queue.Resting());
+        EXPECT_EQ(queue.MsUntilNextTimer(), c.expectDueMs);
+        EXPECT_EQ(queue.MsUntilRestTick(), -1);
     }
 }
 
