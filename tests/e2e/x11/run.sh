@@ -639,6 +639,28 @@ case_windows_vanish() {
   check "the eyes end with 0 afterwards" equals "$STATUS" 0
 }
 
+# Windows of another client coming and going all the while send the eyes a
+# stream of notices that change nothing they read: the eyes rest through them,
+# follow the cursor, and a close request still ends them. (Xvfb makes no raw
+# motion for XTest's moves: a resting program sees them at the rest's end,
+# within a second, as it sees a warp.)
+case_busy_desktop() {
+  start_eyes "[PEEPKIN]\nGOACTIVE=0\nPOS=500 300\n" || { check "eyes window appears" false; return; }
+  "$PROBE" churn 1000000 listed &
+  local churn=$! p
+  started+=("$churn")
+  for p in "0 0" "1023 767" "508 0"; do
+    sleep 1  # still: the eyes rest
+    xdotool mousemove $p
+    check "resting through other windows' notices, the pupils look at ($p)" "$PROBE" open "$EYES" PinkSnow 3000
+  done
+  wmctrl -i -c "$EYES"
+  wait_exit "$EYES_PID" 5
+  check "a close request ends the eyes of a busy desktop with 0" equals "$STATUS" 0
+  kill "$churn" 2>/dev/null
+  wait "$churn" 2>/dev/null
+}
+
 # Without the task list helper beside the program, Show Task List says so in a
 # message box, which goes away with its OK button.
 case_message_box() {
@@ -1099,10 +1121,11 @@ case_heads_start_button() {
 # The last of those takes the X server away. Then icewm, with the basic cases,
 # and under openbox on two monitors side by side, the cases of several monitors.
 cases=(window saved_over_panel first_place others_move_and_close pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch perch_stale about about_frame
-       tasklist_quit tasklist_buttons message_box windows_vanish start_button helper_native_window helper_glide
+       tasklist_quit tasklist_buttons message_box windows_vanish busy_desktop start_button helper_native_window helper_glide
        helper_hint second_copy argument sigterm session_manager no_display no_window_manager scale_variable scale_dpi screen_shrinks)
 metacity_cases=(window first_place others_move_and_close pupils_blink_look menu_language menu_rows menu_pictures drag_creep perch perch_stale about about_frame
-                tasklist_quit tasklist_buttons message_box windows_vanish start_button second_copy sigterm session_manager)
+                tasklist_quit tasklist_buttons message_box windows_vanish busy_desktop start_button second_copy sigterm
+                session_manager)
 # icewm: the basic cases and what a window manager decides of the eyes' window.
 icewm_cases=(window saved_over_panel first_place others_move_and_close pupils_blink_look perch sigterm)
 heads_cases=(heads_saved_place heads_creep heads_about heads_tasklist heads_start_button)
