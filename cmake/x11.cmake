@@ -136,6 +136,14 @@ add_executable(peepkin ${PEEPKIN_X11_SOURCES})
 if(PEEPKIN_FONTS_LOADED)
   set_source_files_properties(platform/x11/fontlibs.cpp PROPERTIES COMPILE_DEFINITIONS PEEPKIN_FONTS_LOADED=1)
 endif()
+# The program's own relocations (some 5,800, nearly all of the C++ runtime's
+# and the toolkit's tables) packed: fewer to read at every start, and fewer
+# pages written.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" PEEPKIN_LINKER_PACKS_RELOCS)
+if(PEEPKIN_LINKER_PACKS_RELOCS AND NOT PEEPKIN_SANITIZE)
+  target_link_options(peepkin PRIVATE -Wl,-z,pack-relative-relocs)
+endif()
 peepkin_include_only(peepkin platform/framework platform/posix platform/x11)
 # Xft's header includes FreeType's.
 target_include_directories(peepkin PRIVATE $<TARGET_PROPERTY:X11::Xft,INTERFACE_INCLUDE_DIRECTORIES>
