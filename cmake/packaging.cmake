@@ -148,11 +148,11 @@ set(CPACK_PACKAGE_DESCRIPTION "A pair of eyes in a small window cut to their sha
 the mouse anywhere on the screen. The eyes blink, fall asleep when the mouse\n\
 rests, wake up and look around. Five looks, a menu in English or Japanese,\n\
 and the eyes can ride on the title bar of the active window.")
-# The libraries from what the binaries link (dpkg-shlibdeps); the session
-# bus's, which the eyes load themselves in a Wayland session, where
-# dpkg-shlibdeps cannot see it; and the font the menus and the task list draw
-# their Japanese text with.
+# The libraries from what the binaries link (dpkg-shlibdeps); those the eyes
+# load themselves, where dpkg-shlibdeps cannot see them: the session bus's, in
+# a Wayland session, and the font libraries, with the first text; and the font
+# the menus and the task list draw their Japanese text with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libdbus-1-3, fonts-vlgothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libdbus-1-3, libfontconfig1, libfreetype6, fonts-vlgothic")
 
 include(CPack)

@@ -122,12 +122,28 @@ if(NOT PEEPKIN_SANITIZE)
     endif()
     list(REMOVE_DUPLICATES archived_names)
     message(STATUS "peepkin takes in the toolkit and these libraries: ${archived_names}")
+    # Fontconfig and FreeType (and the five libraries under them) are loaded
+    # with the first text shown, not at the start: the toolkit's and Xft's
+    # calls forward to them (platform/x11/fontlibs.cpp).
+    list(REMOVE_ITEM static_link ${PEEPKIN_LIB_fontconfig} ${PEEPKIN_LIB_freetype})
+    set(PEEPKIN_FONTS_LOADED ON)
   else()
     message(STATUS "peepkin links the toolkit shared: no static library, or one of its libraries is missing")
   endif()
 endif()
 
 add_executable(peepkin ${PEEPKIN_X11_SOURCES})
+if(PEEPKIN_FONTS_LOADED)
+  set_source_files_properties(platform/x11/fontlibs.cpp PROPERTIES COMPILE_DEFINITIONS PEEPKIN_FONTS_LOADED=1)
+endif()
+# The program's own relocations (some 5,800, nearly all of the C++ runtime's
+# and the toolkit's tables) packed: fewer to read at every start, and fewer
+# pages written.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" PEEPKIN_LINKER_PACKS_RELOCS)
+if(PEEPKIN_LINKER_PACKS_RELOCS AND NOT PEEPKIN_SANITIZE)
+  target_link_options(peepkin PRIVATE -Wl,-z,pack-relative-relocs)
+endif()
 peepkin_include_only(peepkin platform/framework platform/posix platform/x11)
 # Xft's header includes FreeType's.
 target_include_directories(peepkin PRIVATE $<TARGET_PROPERTY:X11::Xft,INTERFACE_INCLUDE_DIRECTORIES>

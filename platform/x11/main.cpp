@@ -11,6 +11,7 @@
 #include "platform/framework/app.h"
 #include "platform/framework/context.h"
 #include "platform/x11/x11desktop.h"
+#include "platform/x11/xprops.h"
 
 namespace {
 
@@ -94,7 +95,12 @@ int AfxPlatformMain(CWinApp& app, int argc, char** argv) {
         return 1;
     }
     InternToolkitAtoms(dpy);
+    // The desktop's atoms are answered while the toolkit opens the display,
+    // which sends them with its first request. The root's attributes include
+    // the events the toolkit selects on it, so they are asked for after it.
+    CAtoms::Ask(dpy);
     OpenToolkitDisplay(dpy);
+    AskRootAttributes(dpy);
     CX11Desktop desktop(dpy);
     CProcessContext context(desktop, app);
     return AfxWinMain(context, commandLine);

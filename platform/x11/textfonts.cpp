@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "platform/x11/fontlibs.h"
+
 // The toolkit's font of the latest fl_font() (its Xft font); exported, declared
 // only for its own sources.
 extern void* fl_xftfont;
@@ -83,4 +85,5 @@ void CTextFonts::Close() {
         FcConfigDestroy(empty);
     }
     malloc_trim(0);  // the heap the configuration and the glyphs took, back to the system
+    ReleaseFontLibraryPages();
 }

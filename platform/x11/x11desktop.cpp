@@ -5,6 +5,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/extensions/XInput2.h>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -126,11 +128,10 @@ CX11Desktop::CX11Desktop(Display* dpy)
     m_netWorkarea = XInternAtom(m_dpy, "_NET_WORKAREA", False);  // interned at the start: no round trip
     Fl::add_system_handler(SeeEveryEvent, &m_mirror);
     Fl::add_handler(HandleUnclaimedEvent);
-    XWindowAttributes attrs;
-    XGetWindowAttributes(m_dpy, m_root, &attrs);
+    const CRootAttributes attrs = TakeRootAttributes(m_dpy);
     // The root's own ConfigureNotify tells that the screen changed (a monitor
     // came, went or moved), when the monitors are asked again.
-    m_rootEvents = attrs.your_event_mask | PropertyChangeMask | StructureNotifyMask;
+    m_rootEvents = attrs.yourEventMask | PropertyChangeMask | StructureNotifyMask;
     ReadMonitors({attrs.width, attrs.height});
     WatchStacking();
     WatchSession();
@@ -462,9 +463,15 @@ void CX11Desktop::OnKey(HWND hwnd, bool bDown, int flKey) {
 // another program that comes above them is answered by raising them again.
 // Menus and tooltips (override-redirect windows) may cover them for their moment.
 void CX11Desktop::WatchStacking() {
-    const Window manager = m_props.WindowProp(m_root, m_atoms.netSupportingWmCheck);
-    m_bKeepAboveOurselves =
-        manager == None || !m_props.HasAtom(m_root, m_atoms.netSupported, m_atoms.netWmStateAbove);
+    // The root's three properties in one round trip.
+    const auto root = m_props.LongsAtOnce({{m_root, m_atoms.netSupportingWmCheck, XA_WINDOW},
+                                           {m_root, m_atoms.netSupported, XA_ATOM},
+                                           {m_root, m_atoms.winProtocols, XA_ATOM}});
+    const auto has = [](const std::vector<unsigned long>& atoms, Atom a) {
+        return std::find(atoms.begin(), atoms.end(), a) != atoms.end();
+    };
+    const Window manager = root[0].empty() ? None : static_cast<Window>(root[0][0]);
+    m_bKeepAboveOurselves = manager == None || !has(root[1], m_atoms.netWmStateAbove);
     // See DescribeToManager. The close requests sent to the root reach the
     // clients that listen to its children's notices.
     const bool asSplash = manager != None && m_props.Title(manager) == "Openbox";
@@ -479,14 +486,9 @@ void CX11Desktop::WatchStacking() {
     }
     // A manager that keeps its docks above the windows that ask to be above the
     // others may have layers (the older hints) with one above the docks.
-    if (m_winLayer == None) {
-        char* names[] = {const_cast<char*>("_WIN_PROTOCOLS"), const_cast<char*>("_WIN_LAYER")};
-        Atom atoms[2];
-        XInternAtoms(m_dpy, names, 2, False, atoms);
-        m_winProtocols = atoms[0];
-        m_winLayer = atoms[1];
-    }
-    m_bWinLayers = manager != None && m_props.HasAtom(m_root, m_winProtocols, m_winLayer);
+    m_winProtocols = m_atoms.winProtocols;
+    m_winLayer = m_atoms.winLayer;
+    m_bWinLayers = manager != None && has(root[2], m_winLayer);
     const bool children = m_bKeepAboveOurselves || m_bPopupAsSplash;
     XSelectInput(m_dpy, m_root, m_rootEvents | (children ? SubstructureNotifyMask : 0));
     if (m_bKeepAboveOurselves) RaiseTopMost();

@@ -1,9 +1,12 @@
 #include "platform/x11/xprops.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/x11/xproperty.h"
 
@@ -17,40 +20,71 @@ int QuietErrorHandler(Display*, XErrorEvent*) { return 0; }
 
 void InstallQuietErrorHandler() { XSetErrorHandler(QuietErrorHandler); }
 
+namespace {
+
+// In the order of CAtoms's members (below).
+const char* const kAtomNames[] = {"_NET_ACTIVE_WINDOW",
+                                  "_NET_CLIENT_LIST",
+                                  "_NET_CLIENT_LIST_STACKING",
+                                  "_NET_WM_NAME",
+                                  "_NET_WM_STATE",
+                                  "_NET_WM_STATE_ABOVE",
+                                  "_NET_WM_STATE_SKIP_TASKBAR",
+                                  "_NET_WM_STATE_SKIP_PAGER",
+                                  "_NET_WM_STATE_HIDDEN",
+                                  "_NET_WM_STATE_MAXIMIZED_VERT",
+                                  "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                  "_NET_WM_WINDOW_TYPE",
+                                  "_NET_WM_WINDOW_TYPE_DOCK",
+                                  "_NET_WM_WINDOW_TYPE_DESKTOP",
+                                  "_NET_WM_WINDOW_TYPE_UTILITY",
+                                  "_NET_WM_WINDOW_TYPE_TOOLBAR",
+                                  "_NET_WM_WINDOW_TYPE_MENU",
+                                  "_NET_WM_WINDOW_TYPE_SPLASH",
+                                  "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+                                  "_NET_WM_WINDOW_TYPE_DIALOG",
+                                  "_NET_WM_WINDOW_TYPE_NORMAL",
+                                  "_NET_FRAME_EXTENTS",
+                                  "_NET_REQUEST_FRAME_EXTENTS",
+                                  "_NET_CLOSE_WINDOW",
+                                  "_NET_MOVERESIZE_WINDOW",
+                                  "_NET_SUPPORTING_WM_CHECK",
+                                  "_NET_SUPPORTED",
+                                  "UTF8_STRING",
+                                  "WM_PROTOCOLS",
+                                  "WM_DELETE_WINDOW",
+                                  "WM_STATE",
+                                  "WM_CLIENT_LEADER",
+                                  "_MOTIF_WM_HINTS",
+                                  "_WIN_PROTOCOLS",
+                                  "_WIN_LAYER"};
+constexpr int kAtomCount = sizeof kAtomNames / sizeof kAtomNames[0];
+
+// What was asked for and not yet taken, on one display.
+struct CAsked {
+    Display* dpy = nullptr;
+    std::vector<xcb_intern_atom_cookie_t> atoms;
+};
+CAsked s_askedAtoms;
+
+struct CAskedRoot {
+    Display* dpy = nullptr;
+    xcb_get_window_attributes_cookie_t attrs{};
+    xcb_get_geometry_cookie_t geometry{};
+};
+CAskedRoot s_askedRoot;
+
+}  // namespace
+
+void CAtoms::Ask(Display* dpy) {
+    xcb_connection_t* conn = XGetXCBConnection(dpy);
+    s_askedAtoms = {dpy, {}};
+    for (const char* name : kAtomNames)
+        s_askedAtoms.atoms.push_back(
+            xcb_intern_atom(conn, 0, static_cast<uint16_t>(std::strlen(name)), name));
+}
+
 CAtoms::CAtoms(Display* dpy) {
-    const char* names[] = {"_NET_ACTIVE_WINDOW",
-                           "_NET_CLIENT_LIST",
-                           "_NET_CLIENT_LIST_STACKING",
-                           "_NET_WM_NAME",
-                           "_NET_WM_STATE",
-                           "_NET_WM_STATE_ABOVE",
-                           "_NET_WM_STATE_SKIP_TASKBAR",
-                           "_NET_WM_STATE_SKIP_PAGER",
-                           "_NET_WM_STATE_HIDDEN",
-                           "_NET_WM_STATE_MAXIMIZED_VERT",
-                           "_NET_WM_STATE_MAXIMIZED_HORZ",
-                           "_NET_WM_WINDOW_TYPE",
-                           "_NET_WM_WINDOW_TYPE_DOCK",
-                           "_NET_WM_WINDOW_TYPE_DESKTOP",
-                           "_NET_WM_WINDOW_TYPE_UTILITY",
-                           "_NET_WM_WINDOW_TYPE_TOOLBAR",
-                           "_NET_WM_WINDOW_TYPE_MENU",
-                           "_NET_WM_WINDOW_TYPE_SPLASH",
-                           "_NET_WM_WINDOW_TYPE_NOTIFICATION",
-                           "_NET_WM_WINDOW_TYPE_DIALOG",
-                           "_NET_WM_WINDOW_TYPE_NORMAL",
-                           "_NET_FRAME_EXTENTS",
-                           "_NET_REQUEST_FRAME_EXTENTS",
-                           "_NET_CLOSE_WINDOW",
-                           "_NET_MOVERESIZE_WINDOW",
-                           "_NET_SUPPORTING_WM_CHECK",
-                           "_NET_SUPPORTED",
-                           "UTF8_STRING",
-                           "WM_PROTOCOLS",
-                           "WM_DELETE_WINDOW",
-                           "WM_STATE",
-                           "WM_CLIENT_LEADER",
-                           "_MOTIF_WM_HINTS"};
     Atom* slots[] = {&netActiveWindow,
                      &netClientList,
                      &netClientListStacking,
@@ -83,16 +117,74 @@ CAtoms::CAtoms(Display* dpy) {
                      &wmDeleteWindow,
                      &wmState,
                      &wmClientLeader,
-                     &motifWmHints};
-    constexpr int n = sizeof names / sizeof names[0];
-    static_assert(n == sizeof slots / sizeof slots[0]);
-    Atom atoms[n];
-    XInternAtoms(dpy, const_cast<char**>(names), n, False, atoms);
-    for (int i = 0; i < n; ++i) *slots[i] = atoms[i];
+                     &motifWmHints,
+                     &winProtocols,
+                     &winLayer};
+    static_assert(kAtomCount == sizeof slots / sizeof slots[0]);
+    if (s_askedAtoms.dpy != dpy) {
+        Atom atoms[kAtomCount];
+        XInternAtoms(dpy, const_cast<char**>(kAtomNames), kAtomCount, False, atoms);
+        for (int i = 0; i < kAtomCount; ++i) *slots[i] = atoms[i];
+        return;
+    }
+    xcb_connection_t* conn = XGetXCBConnection(dpy);
+    for (int i = 0; i < kAtomCount; ++i) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(conn, s_askedAtoms.atoms[i], nullptr);
+        // An answer lost (the server's error) is asked for again, the usual way.
+        *slots[i] = r != nullptr ? r->atom : XInternAtom(dpy, kAtomNames[i], False);
+        std::free(r);
+    }
+    s_askedAtoms = {};
+}
+
+void AskRootAttributes(Display* dpy) {
+    xcb_connection_t* conn = XGetXCBConnection(dpy);
+    const xcb_window_t root = DefaultRootWindow(dpy);
+    s_askedRoot = {dpy, xcb_get_window_attributes(conn, root), xcb_get_geometry(conn, root)};
+}
+
+CRootAttributes TakeRootAttributes(Display* dpy) {
+    CRootAttributes out;
+    if (s_askedRoot.dpy == dpy) {
+        xcb_connection_t* conn = XGetXCBConnection(dpy);
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(conn, s_askedRoot.attrs, nullptr);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(conn, s_askedRoot.geometry, nullptr);
+        s_askedRoot = {};
+        const bool both = a != nullptr && g != nullptr;
+        if (both) out = {g->width, g->height, static_cast<long>(a->your_event_mask)};
+        std::free(a);
+        std::free(g);
+        if (both) return out;
+    }
+    XWindowAttributes attrs;
+    if (XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &attrs))
+        out = {attrs.width, attrs.height, attrs.your_event_mask};
+    return out;
 }
 
 std::vector<unsigned long> CXProps::Longs(Window w, Atom property, Atom type) const {
     return XPropertyLongs(m_dpy, w, property, type);
+}
+
+std::vector<std::vector<unsigned long>> CXProps::LongsAtOnce(const std::vector<CAsk>& asks) const {
+    constexpr uint32_t kMaxLongs = 4096;  // as Longs reads
+    xcb_connection_t* conn = XGetXCBConnection(m_dpy);
+    std::vector<xcb_get_property_cookie_t> cookies;
+    for (const CAsk& a : asks)
+        cookies.push_back(xcb_get_property(conn, 0, static_cast<xcb_window_t>(a.w),
+                                           static_cast<xcb_atom_t>(a.property),
+                                           static_cast<xcb_atom_t>(a.type), 0, kMaxLongs));
+    std::vector<std::vector<unsigned long>> out(asks.size());
+    for (size_t i = 0; i < asks.size(); ++i) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(conn, cookies[i], nullptr);
+        if (r != nullptr && r->format == 32 && r->type == asks[i].type) {
+            const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            out[i].assign(values, values + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+    }
+    return out;
 }
 
 Window CXProps::WindowProp(Window w, Atom property) const {

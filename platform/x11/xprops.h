@@ -15,10 +15,25 @@ struct CAtoms {
         netWmWindowType, netTypeDock, netTypeDesktop, netTypeUtility, netTypeToolbar, netTypeMenu,
         netTypeSplash, netTypeNotification, netTypeDialog, netTypeNormal, netFrameExtents,
         netRequestFrameExtents, netCloseWindow, netMoveResizeWindow, netSupportingWmCheck, netSupported,
-        utf8String, wmProtocols, wmDeleteWindow, wmState, wmClientLeader, motifWmHints;
+        utf8String, wmProtocols, wmDeleteWindow, wmState, wmClientLeader, motifWmHints, winProtocols,
+        winLayer;  // the older hints of window managers with layers
 
+    // Asks for the atoms without waiting for the answers, which the constructor
+    // on the same display takes: asked before other round trips, they cost no
+    // round trip of their own.
+    static void Ask(Display* dpy);
     explicit CAtoms(Display* dpy);
 };
+
+// The root's size and the events this client selected on it, asked for
+// without waiting (AskRootAttributes) and taken when needed; taken without an
+// ask, they are read then.
+struct CRootAttributes {
+    int width = 0, height = 0;
+    long yourEventMask = 0;
+};
+void AskRootAttributes(Display* dpy);
+CRootAttributes TakeRootAttributes(Display* dpy);
 
 // Left, right, top and bottom thickness of the frame the window manager drew.
 struct CFrameExtents {
@@ -36,6 +51,13 @@ public:
     CXProps(Display* dpy, const CAtoms& atoms) : m_dpy(dpy), m_atoms(atoms) {}
 
     std::vector<unsigned long> Longs(Window w, Atom property, Atom type) const;
+    // The 32-bit values of several properties, asked for together: one round
+    // trip for all. Each is empty when it is missing or of another type.
+    struct CAsk {
+        Window w;
+        Atom property, type;
+    };
+    std::vector<std::vector<unsigned long>> LongsAtOnce(const std::vector<CAsk>& asks) const;
     Window WindowProp(Window w, Atom property) const;  // the first value, or None
     bool HasAtom(Window w, Atom property, Atom value) const;
     std::string Title(Window w) const;               // _NET_WM_NAME, else WM_NAME, as UTF-8

@@ -125,8 +125,11 @@ library_packages() {
         'BEGIN { n = split(needed, list, " "); for (i = 1; i <= n; i++) want[list[i]] = 1 }
          $2 == "=>" && ($1 in want) { print $3 }'
     done
-    # The session bus's library, which the eyes load themselves in a Wayland session.
-    ldconfig -p | awk '$1 == "libdbus-1.so.3" && $NF ~ /^\// { print $NF; exit }'
+    # The libraries the eyes load themselves: the session bus's, in a Wayland
+    # session, and the font libraries, with the first text.
+    for lib in libdbus-1.so.3 libfontconfig.so.1 libfreetype.so.6; do
+      ldconfig -p | awk -v lib="$lib" '$1 == lib && $NF ~ /^\// { print $NF; exit }'
+    done
   } | sort -u | while read -r path; do
     # dpkg knows each file by the path its package ships, with or without /usr.
     for p in "$path" "${path#/usr}" "/usr$path"; do

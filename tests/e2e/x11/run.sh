@@ -302,6 +302,18 @@ case_pupils_blink_look() {
 # showed a text has closed, and its font went with it.
 no_font_mapped() { wait_until 5 bash -c "! grep -qE '\\.(ttf|otf|pfb)\$' /proc/$EYES_PID/maps"; }
 
+# Where the eyes load the font libraries themselves (they are not linked in),
+# none is loaded before the first text, and once the last text has closed the
+# pages of their files are no longer resident: a menu runs some 800 kB of
+# them, and a look or two afterwards may bring a few back.
+fonts_loaded_late() { ! objdump -p "$PEEPKIN" | awk '$1 == "NEEDED" { print $2 }' | grep -q '^libfontconfig\.'; }
+no_font_library_loaded() { ! grep -qE '/lib(fontconfig|freetype)\.so' /proc/$EYES_PID/maps; }
+font_library_file_kb() {  # resident kB of the font libraries' files, in mappings that are not writable
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { f = ($2 !~ /w/ && $6 ~ /\/lib(fontconfig|freetype|expat)\.so/); next }
+       f && /^Rss:/ { kb += $2 } f && /^Anonymous:/ { kb -= $2 } END { print kb + 0 }' /proc/$EYES_PID/smaps
+}
+font_library_pages_out() { [ "$(font_library_file_kb)" -lt 64 ]; }
+
 case_menu_language() {
   # English by default; Japanese from the locale; Shift+C switches back.
   start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
@@ -311,11 +323,17 @@ case_menu_language() {
   xdotool key Escape
   stop_eyes
   LANG=ja_JP.UTF-8 start_eyes "$HOME_INI" || { check "eyes window appears" false; return; }
+  if fonts_loaded_late; then
+    check "no font library is loaded before the first text" no_font_library_loaded
+  fi
   xdotool mousemove 508 308 click 3
   "$PROBE" menu 3000
   snap_settled 508 308 320 180 "$SHOTS/menu-ja.ppm"
   xdotool key Escape
   check "the closed menu leaves no font open" no_font_mapped
+  if fonts_loaded_late; then
+    check "the closed menu leaves the font libraries' code out of memory" wait_until 5 font_library_pages_out
+  fi
   check "a Japanese locale shows the Japanese menu" bash -c "! cmp -s '$SHOTS/menu-ja.ppm' '$WORK/menu-en.ppm'"
   xdotool mousemove 508 308 click 1 key shift+c
   xdotool mousemove 508 308 click 3
