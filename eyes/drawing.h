@@ -58,12 +58,25 @@ public:
     const CBlinkState& Blink() const { return m_blink; }
 
 private:
-    void DrawPupils(int32_t x, int32_t y, const CPoint& target);
+    // Where a box's pupil goes; false when it has no place (nothing to draw).
+    static bool PupilPlace(int32_t bx, int32_t by, const CPoint& target, CPoint& corner);
+    void PutPupil(CSurface& s, CPoint corner) const;
+    void DrawPupils(CSurface& s, int32_t x, int32_t y, const CPoint& target);
     void ComposeLidFrame(CSurface& s, int32_t x, int32_t y, const CPoint& target, const CBitmap& frame,
                          const CBitmap& mask, const CBitmap& lid);
     void ComposeOpen(CSurface& s, int32_t x, int32_t y, const CPoint& target);
 
+    // The open frame at the window's corner as last composed: the open image
+    // with the pupils' squares at left and right (their top-left corners).
+    struct COpenComposed {
+        bool bValid = false;
+        CPoint left;
+        CPoint right;
+        CSurface picture;
+    };
+
     CDrawingDoor m_door;
+    COpenComposed m_open;
     EyeImageSet m_images;
     int32_t m_nAppearance = PinkSnow;
     // m_bAnimate, m_bMoved, m_nBlinkTick, m_nCloseFrame, m_nOpenFrame, m_nBlinkCount
