@@ -248,6 +248,14 @@ bool CFlOwnWindow::ConvertPicture(const CSurface& picture) {
 }
 
 bool CFlOwnWindow::ConvertRows(const CSurface& picture) {
+    // The picture's words are the image's pixels already, and its rows lie back
+    // to back as the image's do: one comparison and at most one copy.
+    if (m_bPlainVisual && m_image->bytes_per_line == picture.Width() * static_cast<int>(sizeof(uint32_t))) {
+        const size_t bytes = picture.Pixels().size() * sizeof(uint32_t);
+        if (std::memcmp(m_image->data, picture.Pixels().data(), bytes) == 0) return false;
+        std::memcpy(m_image->data, picture.Pixels().data(), bytes);
+        return true;
+    }
     bool changed = false;
     for (int32_t y = 0; y < picture.Height(); ++y)
         changed = PutRow(picture.Row(y), picture.Width(), y) || changed;
