@@ -27,15 +27,13 @@ void CEyesDrawing::ComposeLidFrame(CSurface& s, int32_t x, int32_t y, const CPoi
 }
 
 // The open image and both pupils. While the pointer moves this is drawn every
-// tick, so at the window's corner it is kept composed aside: over the last one
-// only the two pupils' squares change (the open image goes back under the old
-// ones, the new ones are drawn), and the result goes onto the picture in one
-// copy. An open image that covers the window overwrites all of it either way,
-// so the picture is the one drawing it whole would give.
+// tick at the window's corner: over the open frame drawn there last, if nothing
+// has written on the picture since, only the two pupils' squares change. The
+// open image goes back under the old ones and the new ones are drawn, which
+// leaves the picture drawing it whole would give.
 void CEyesDrawing::ComposeOpen(CSurface& s, int32_t x, int32_t y, const CPoint& target) {
     const CSurface& open = m_images.m_bmOpen.Surface();
-    if (x != 0 || y != 0 || s.Width() != kEyesWidth || s.Height() != kEyesHeight ||
-        open.Width() < kEyesWidth || open.Height() < kEyesHeight) {
+    if (x != 0 || y != 0) {
         BitBlt(s, x, y, kEyesWidth, kEyesHeight, open, 0, 0, SRCCOPY);
         DrawPupils(s, x, y, target);
         return;
@@ -44,22 +42,16 @@ void CEyesDrawing::ComposeOpen(CSurface& s, int32_t x, int32_t y, const CPoint& 
     CPoint left, right;
     PupilPlace(0, 0, target, left);
     PupilPlace(kRightEyeX, 0, target, right);
-    CSurface& c = m_open.picture;
-    if (!m_open.bValid) {
-        if (c.IsEmpty()) c = CSurface(kEyesWidth, kEyesHeight);
-        BitBlt(c, 0, 0, kEyesWidth, kEyesHeight, open, 0, 0, SRCCOPY);
-        PutPupil(c, left);
-        PutPupil(c, right);
-    } else if (left != m_open.left || right != m_open.right) {
+    if (m_open.bValid && m_open.stamp == s.Stamp()) {
+        if (left == m_open.left && right == m_open.right) return;
         for (const CPoint& p : {m_open.left, m_open.right})
-            BitBlt(c, p.x, p.y, kPupilSize, kPupilSize, open, p.x, p.y, SRCCOPY);
-        PutPupil(c, left);
-        PutPupil(c, right);
+            BitBlt(s, p.x, p.y, kPupilSize, kPupilSize, open, p.x, p.y, SRCCOPY);
+    } else {
+        BitBlt(s, 0, 0, kEyesWidth, kEyesHeight, open, 0, 0, SRCCOPY);
     }
-    m_open.bValid = true;
-    m_open.left = left;
-    m_open.right = right;
-    BitBlt(s, 0, 0, kEyesWidth, kEyesHeight, c, 0, 0, SRCCOPY);
+    PutPupil(s, left);
+    PutPupil(s, right);
+    m_open = {true, s.Stamp(), left, right};
 }
 
 void CEyesDrawing::DrawCloseFrame(int32_t frame, int32_t x, int32_t y, const CPoint& target) {

@@ -9,6 +9,7 @@
 #include "eyes/eyesconst.h"
 #include "eyes/looks.h"
 #include "platform/framework/bitmap.h"
+#include "platform/framework/surface.h"
 #include "platform/framework/types.h"
 
 class CWnd;
@@ -66,17 +67,17 @@ private:
                          const CBitmap& mask, const CBitmap& lid);
     void ComposeOpen(CSurface& s, int32_t x, int32_t y, const CPoint& target);
 
-    // The open frame at the window's corner as last composed: the open image
-    // with the pupils' squares at left and right (their top-left corners).
-    struct COpenComposed {
+    // The open frame last drawn at the window's corner: the picture as it was
+    // left then, and the pupils' squares (their top-left corners).
+    struct COpenDrawn {
         bool bValid = false;
+        CSurfaceStamp stamp;
         CPoint left;
         CPoint right;
-        CSurface picture;
     };
 
     CDrawingDoor m_door;
-    COpenComposed m_open;
+    COpenDrawn m_open;
     EyeImageSet m_images;
     int32_t m_nAppearance = PinkSnow;
     // m_bAnimate, m_bMoved, m_nBlinkTick, m_nCloseFrame, m_nOpenFrame, m_nBlinkCount

@@ -1,8 +1,14 @@
 #include "platform/framework/surface.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/framework/messages.h"
+
+uint64_t CSurface::NewId() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace {
 
@@ -23,7 +29,7 @@ void Combine(CSurface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const CS
     }
 }
 
-// SRCCOPY: a row at a time with memmove, which is many times quicker than the
+// SRCCOPY: a row at a time with memcpy, which is many times quicker than the
 // word loop for the wide rows of a frame. A surface copied onto itself keeps
 // the word loop's front-to-back order, overlap and all.
 void Copy(CSurface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const CSurface& src, int32_t sx,
