@@ -40,9 +40,10 @@ struct COwnWindow : CWindowRecord {
     bool bTopMost = false;
     bool bHasShape = false;
     bool bHoldsTextFonts = false;  // a dialog with texts: the text font stays open while it lives
-    bool bExposed = false;  // shown and drawn on the screen at least once
+    bool bExposed = false;         // shown and drawn on the screen at least once
     CPixelMask shape;
     CSurface picture;
+    CSurfaceStamp pictureFrom;  // the program's picture as it was when copied into picture
 };
 
 class CX11Desktop : public CQueuedDesktop {
