@@ -9,6 +9,7 @@
 #include "eyes/eyesconst.h"
 #include "eyes/looks.h"
 #include "platform/framework/bitmap.h"
+#include "platform/framework/surface.h"
 #include "platform/framework/types.h"
 
 class CWnd;
@@ -58,12 +59,25 @@ public:
     const CBlinkState& Blink() const { return m_blink; }
 
 private:
-    void DrawPupils(int32_t x, int32_t y, const CPoint& target);
+    // Where a box's pupil goes; false when it has no place (nothing to draw).
+    static bool PupilPlace(int32_t bx, int32_t by, const CPoint& target, CPoint& corner);
+    void PutPupil(CSurface& s, CPoint corner) const;
+    void DrawPupils(CSurface& s, int32_t x, int32_t y, const CPoint& target);
     void ComposeLidFrame(CSurface& s, int32_t x, int32_t y, const CPoint& target, const CBitmap& frame,
                          const CBitmap& mask, const CBitmap& lid);
     void ComposeOpen(CSurface& s, int32_t x, int32_t y, const CPoint& target);
 
+    // The open frame last drawn at the window's corner: the picture as it was
+    // left then, and the pupils' squares (their top-left corners).
+    struct COpenDrawn {
+        bool bValid = false;
+        CSurfaceStamp stamp;
+        CPoint left;
+        CPoint right;
+    };
+
     CDrawingDoor m_door;
+    COpenDrawn m_open;
     EyeImageSet m_images;
     int32_t m_nAppearance = PinkSnow;
     // m_bAnimate, m_bMoved, m_nBlinkTick, m_nCloseFrame, m_nOpenFrame, m_nBlinkCount

@@ -29,4 +29,5 @@ void CEyesDrawing::ApplyAppearance(Appearance look) {
     Reload(m_images.m_bmOpen, images.open);
     Reload(m_images.m_bmPupil, images.pupil);
     m_nAppearance = look;
+    m_open.bValid = false;  // composed from the former look's images
 }

@@ -35,7 +35,8 @@ bool CMessageQueue::GetMessage(CMsg& msg) {
     m_desktop.CheckEvents();
     while (!Take(msg, false)) {
         UpdatePointerWatch();
-        m_desktop.WaitForEvents(MsUntilNextTimer());
+        // The clock as Take just read it: a read costs more than the microseconds since.
+        m_desktop.WaitForEvents(MsUntilNextTimer(false, m_nTimersLookedAt));
     }
     return msg.message != WM_QUIT;
 }
@@ -90,7 +91,9 @@ bool CMessageQueue::Take(CMsg& msg, bool bInNativeLoop) {
         EndRests();
         return true;
     }
-    if (const std::optional<size_t> due = DueTimer(bInNativeLoop)) {
+    const uint64_t now = m_desktop.Milliseconds();
+    m_nTimersLookedAt = now;
+    if (const std::optional<size_t> due = DueTimer(bInNativeLoop, now)) {
         CTimer& t = m_timers[*due];
         EndRests(&t);
         // A rest that ran its course: all its ticks were left out.
@@ -99,7 +102,7 @@ bool CMessageQueue::Take(CMsg& msg, bool bInNativeLoop) {
         t.reported = t.leftOut;
         t.leftOut = 0;
         // The next period counts from now, so late ticks are not queued twice.
-        t.due = m_desktop.Milliseconds() + t.periodMs;
+        t.due = now + t.periodMs;
         msg = {t.hwnd, WM_TIMER, t.id, 0};
         return true;
     }
@@ -224,8 +227,7 @@ bool CMessageQueue::TakePaint(CMsg& msg) const {
 }
 
 // The timer due longest, by its place in m_timers.
-std::optional<size_t> CMessageQueue::DueTimer(bool bInNativeLoop) const {
-    const uint64_t now = m_desktop.Milliseconds();
+std::optional<size_t> CMessageQueue::DueTimer(bool bInNativeLoop, uint64_t now) const {
     std::optional<size_t> due;
     for (size_t i = 0; i < m_timers.size(); ++i) {
         const CTimer& t = m_timers[i];
@@ -242,7 +244,10 @@ bool CMessageQueue::TimerBlocked(const CTimer& t) const {
 }
 
 int32_t CMessageQueue::MsUntilNextTimer(bool bInNativeLoop) const {
-    const uint64_t now = m_desktop.Milliseconds();
+    return MsUntilNextTimer(bInNativeLoop, m_desktop.Milliseconds());
+}
+
+int32_t CMessageQueue::MsUntilNextTimer(bool bInNativeLoop, uint64_t now) const {
     std::optional<uint64_t> next;
     for (const CTimer& t : m_timers)
         if (!(bInNativeLoop && TimerBlocked(t))) next = std::min(next.value_or(t.due), t.due);
@@ -253,7 +258,7 @@ int32_t CMessageQueue::MsUntilNextTimer(bool bInNativeLoop) const {
 bool CMessageQueue::HasWork() const {
     if (!m_notices.empty() || !m_posted.empty() || m_bQuit || !m_input.empty()) return true;
     CMsg paint;
-    return TakePaint(paint) || DueTimer(false).has_value();
+    return TakePaint(paint) || DueTimer(false, m_desktop.Milliseconds()).has_value();
 }
 
 LRESULT CMessageQueue::DispatchMessage(const CMsg& msg) {

@@ -107,7 +107,9 @@ private:
     const CTimer* Timer(HWND hwnd, UINT id) const;
     void DeliverNotices();
     bool TakePaint(CMsg& msg) const;
-    std::optional<size_t> DueTimer(bool bInNativeLoop) const;
+    // The timer due longest at the time now.
+    std::optional<size_t> DueTimer(bool bInNativeLoop, uint64_t now) const;
+    int32_t MsUntilNextTimer(bool bInNativeLoop, uint64_t now) const;
     bool TimerBlocked(const CTimer& t) const;
     COwn* Own(HWND hwnd);
     const COwn* Own(HWND hwnd) const;
@@ -115,6 +117,7 @@ private:
     CQueuedDesktop& m_desktop;
     std::vector<COwn> m_windows;  // in the order they were made
     std::vector<CTimer> m_timers;
+    uint64_t m_nTimersLookedAt = 0;  // the clock when Take last looked for a due timer
     std::deque<CMsg> m_notices;
     std::deque<CMsg> m_posted;
     std::deque<CMsg> m_input;

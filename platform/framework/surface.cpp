@@ -1,6 +1,14 @@
 #include "platform/framework/surface.h"
 
+#include <atomic>
+#include <cstring>
+
 #include "platform/framework/messages.h"
+
+uint64_t CSurface::NewId() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace {
 
@@ -19,6 +27,24 @@ void Combine(CSurface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const CS
         const uint32_t* s = src.Row(sy + row) + sx;
         for (size_t i = 0; i < n; ++i) d[i] = op(d[i], s[i]);
     }
+}
+
+// SRCCOPY: a row at a time with memcpy, which is many times quicker than the
+// word loop for the wide rows of a frame. A surface copied onto itself keeps
+// the word loop's front-to-back order, overlap and all.
+void Copy(CSurface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const CSurface& src, int32_t sx,
+          int32_t sy) {
+    if (&dst == &src) {
+        Combine(dst, x, y, w, h, src, sx, sy, [](uint32_t, uint32_t s) { return s; });
+        return;
+    }
+    size_t n = static_cast<size_t>(w);
+    if (x == 0 && sx == 0 && w == dst.Width() && w == src.Width()) {
+        n *= static_cast<size_t>(h);
+        h = 1;
+    }
+    for (int32_t row = 0; row < h; ++row)
+        std::memcpy(dst.Row(y + row) + x, src.Row(sy + row) + sx, n * sizeof(uint32_t));
 }
 
 }  // namespace
@@ -48,7 +74,7 @@ BOOL BitBlt(CSurface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const CSu
     const auto W = static_cast<int32_t>(w0), H = static_cast<int32_t>(h0);
     // Whole words at once: each 8-bit channel is combined bit by bit.
     if (rop == SRCCOPY)
-        Combine(dst, X, Y, W, H, src, SX, SY, [](uint32_t, uint32_t s) { return s; });
+        Copy(dst, X, Y, W, H, src, SX, SY);
     else if (rop == MERGEPAINT)
         Combine(dst, X, Y, W, H, src, SX, SY, [](uint32_t d, uint32_t s) { return (~s | d) & 0x00FFFFFFu; });
     else

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/types.h"
@@ -26,11 +27,49 @@ constexpr CColor ColorFromPixel(uint32_t p) {
     return {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
 }
 
+// Which surface, and how many times it has been written: two equal stamps of a
+// surface mean it holds the same pixels. Drawing that keeps track of what it
+// last left on a surface, or of what it last copied from one, compares them.
+struct CSurfaceStamp {
+    uint64_t id = 0;
+    uint64_t writes = 0;
+
+    friend bool operator==(const CSurfaceStamp&, const CSurfaceStamp&) = default;
+};
+
 class CSurface {
 public:
-    CSurface() = default;
+    CSurface() : m_id(NewId()) {}
     CSurface(int32_t width, int32_t height, uint32_t fill = 0)
-        : m_nWidth(width), m_nHeight(height), m_pixels(static_cast<size_t>(width) * height, fill) {}
+        : m_nWidth(width),
+          m_nHeight(height),
+          m_pixels(static_cast<size_t>(width) * height, fill),
+          m_id(NewId()) {}
+    // A copy is another surface; an assignment is a write.
+    CSurface(const CSurface& other)
+        : m_nWidth(other.m_nWidth), m_nHeight(other.m_nHeight), m_pixels(other.m_pixels), m_id(NewId()) {}
+    CSurface(CSurface&& other) noexcept
+        : m_nWidth(other.m_nWidth),
+          m_nHeight(other.m_nHeight),
+          m_pixels(std::move(other.m_pixels)),
+          m_id(NewId()) {
+        ++other.m_nWrites;
+    }
+    CSurface& operator=(const CSurface& other) {
+        m_nWidth = other.m_nWidth;
+        m_nHeight = other.m_nHeight;
+        m_pixels = other.m_pixels;
+        ++m_nWrites;
+        return *this;
+    }
+    CSurface& operator=(CSurface&& other) noexcept {
+        m_nWidth = other.m_nWidth;
+        m_nHeight = other.m_nHeight;
+        m_pixels = std::move(other.m_pixels);
+        ++m_nWrites;
+        ++other.m_nWrites;
+        return *this;
+    }
 
     int32_t Width() const { return m_nWidth; }
     int32_t Height() const { return m_nHeight; }
@@ -38,19 +77,32 @@ public:
 
     uint32_t Pixel(int32_t x, int32_t y) const { return m_pixels[Index(x, y)]; }
     CColor Color(int32_t x, int32_t y) const { return ColorFromPixel(Pixel(x, y)); }
-    void SetPixel(int32_t x, int32_t y, uint32_t p) { m_pixels[Index(x, y)] = p; }
+    void SetPixel(int32_t x, int32_t y, uint32_t p) {
+        ++m_nWrites;
+        m_pixels[Index(x, y)] = p;
+    }
     const uint32_t* Row(int32_t y) const { return m_pixels.data() + Index(0, y); }
-    uint32_t* Row(int32_t y) { return m_pixels.data() + Index(0, y); }
+    // A row to write: counts as a write.
+    uint32_t* Row(int32_t y) {
+        ++m_nWrites;
+        return m_pixels.data() + Index(0, y);
+    }
     const std::vector<uint32_t>& Pixels() const { return m_pixels; }
+    CSurfaceStamp Stamp() const { return {m_id, m_nWrites}; }
 
-    friend bool operator==(const CSurface&, const CSurface&) = default;
+    friend bool operator==(const CSurface& a, const CSurface& b) {
+        return a.m_nWidth == b.m_nWidth && a.m_nHeight == b.m_nHeight && a.m_pixels == b.m_pixels;
+    }
 
 private:
+    static uint64_t NewId();
     size_t Index(int32_t x, int32_t y) const { return static_cast<size_t>(y) * m_nWidth + x; }
 
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
     std::vector<uint32_t> m_pixels;
+    uint64_t m_id;
+    uint64_t m_nWrites = 0;
 };
 
 // Combines the w by h rectangle of src starting at (sx, sy) into dst at (x, y)

@@ -210,6 +210,7 @@ bool CFlOwnWindow::MakeImage(int32_t width, int32_t height) {
     if (m_image != nullptr) XDestroyImage(m_image);
     m_image = nullptr;
     m_putXid = None;
+    m_converted = {};
     // FLTK makes its windows with this visual.
     Visual* visual = fl_visual->visual;
     XImage* image = XCreateImage(fl_display, visual, static_cast<unsigned>(fl_visual->depth), ZPixmap, 0,
@@ -248,6 +249,14 @@ bool CFlOwnWindow::ConvertPicture(const CSurface& picture) {
 }
 
 bool CFlOwnWindow::ConvertRows(const CSurface& picture) {
+    // The picture's words are the image's pixels already, and its rows lie back
+    // to back as the image's do: one comparison and at most one copy.
+    if (m_bPlainVisual && m_image->bytes_per_line == picture.Width() * static_cast<int>(sizeof(uint32_t))) {
+        const size_t bytes = picture.Pixels().size() * sizeof(uint32_t);
+        if (std::memcmp(m_image->data, picture.Pixels().data(), bytes) == 0) return false;
+        std::memcpy(m_image->data, picture.Pixels().data(), bytes);
+        return true;
+    }
     bool changed = false;
     for (int32_t y = 0; y < picture.Height(); ++y)
         changed = PutRow(picture.Row(y), picture.Width(), y) || changed;
@@ -283,8 +292,11 @@ void CFlOwnWindow::PutPicture(const CSurface& picture) {
     const Window xid = fl_xid(this);
     const CSize size = m_desktop.Scale().SizeToDevice({picture.Width(), picture.Height()});
     if (xid == 0 || picture.IsEmpty() || !MakeImage(size.cx, size.cy)) return;
-    // The picture the screen shows already (the cursor moved, the pupils did not) costs nothing.
-    if (!ConvertPicture(picture) && m_putXid == xid) return;
+    // The picture the screen shows already (the cursor moved, the pupils did not) costs nothing:
+    // the image holds it when it was made from the same picture, unwritten since.
+    const bool same = m_converted == picture.Stamp();
+    if (!same) m_converted = picture.Stamp();
+    if ((same || !ConvertPicture(picture)) && m_putXid == xid) return;
     Display* dpy = fl_display;
     if (m_gc == nullptr) m_gc = XCreateGC(dpy, xid, 0, nullptr);
     XPutImage(dpy, xid, m_gc, m_image, 0, 0, 0, 0, static_cast<unsigned>(size.cx),

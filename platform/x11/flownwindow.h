@@ -82,6 +82,7 @@ private:
     XImage* m_image = nullptr;
     std::vector<uint32_t> m_row;  // one row of the picture widened to the screen's scale
     Window m_putXid = None;
+    CSurfaceStamp m_converted;    // the picture as it was when the image was made from it
     bool m_bPlainVisual = false;  // 32-bit 0x00RRGGBB pixels in this machine's byte order: a copy
     int m_shift[3] = {};          // red, green, blue: where each channel goes otherwise
     unsigned long m_max[3] = {};

@@ -556,7 +556,12 @@ void CX11Desktop::SetWindowShape(HWND hwnd, const CPixelMask& mask) {
 void CX11Desktop::PresentSurface(HWND hwnd, const CSurface& surface) {
     COwnWindow* w = Own(hwnd);
     if (w == nullptr) return;
-    w->picture = surface;
+    // A picture presented again with nothing drawn on it since (the pointer
+    // moved, the pupils did not) is not copied again.
+    if (w->pictureFrom != surface.Stamp()) {
+        w->picture = surface;
+        w->pictureFrom = surface.Stamp();
+    }
     if (w->fl && w->bVisible) w->fl->PutPicture(w->picture);
 }
 

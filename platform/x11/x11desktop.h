@@ -43,6 +43,7 @@ struct COwnWindow : CWindowRecord {
     bool bExposed = false;         // shown and drawn on the screen at least once
     CPixelMask shape;
     CSurface picture;
+    CSurfaceStamp pictureFrom;  // the program's picture as it was when copied into picture
 };
 
 class CX11Desktop : public CQueuedDesktop {

@@ -96,6 +96,38 @@ TEST(LidFrames, EveryPixelFollowsTheFrameMaskAndOverlay) {
     });
 }
 
+// Drawn one after another as the ticks draw them, on the picture the last one
+// left: an open frame is composed from what changed since the one before, and
+// must still be the whole open frame, also after a lid frame or a new look.
+TEST(LidFrames, OpenFramesInARowAreEachTheWholeFrame) {
+    struct Step {
+        const char* why;
+        Appearance look;
+        int closing;  // the closing frame drawn, 0 the open one
+        const Gaze& gaze;
+    };
+    const Step steps[] = {
+        {"the first open frame", PinkSnow, 0, kMiddle},
+        {"the pupils moved", PinkSnow, 0, kUp},
+        {"the pupils stayed", PinkSnow, 0, kUp},
+        {"a lid frame between", PinkSnow, 1, kDown},
+        {"open again after the lid", PinkSnow, 0, kDown},
+        {"a new look, the pupils where they were", StarryNight, 0, kDown},
+        {"the new look's pupils moved", StarryNight, 0, kMiddle},
+    };
+    SimEyes eyes;
+    eyes.InEyes([&](CEyesDlg& d) {
+        int look = -1;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.why);
+            if (step.look != look) d.ApplyAppearance(step.look);
+            look = step.look;
+            d.DrawCloseFrame(step.closing, 0, 0, step.gaze.cursor);
+            EXPECT_EQ(d.Picture(), Worked(kLooks[step.look].images, step.closing, step.gaze));
+        }
+    });
+}
+
 TEST(LidFrames, PupilsBelowAndUnderTheLid) {
     struct Spot {
         const char* why;

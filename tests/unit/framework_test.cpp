@@ -1,6 +1,8 @@
 // Framework arithmetic and regions.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/framework/api.h"
 #include "platform/framework/modulepath.h"
 #include "platform/framework/region.h"
@@ -116,6 +118,43 @@ TEST(RasterOperations, ClipToBothSurfaces) {
     EXPECT_TRUE(
         BitBlt(dst, INT32_MAX, INT32_MIN, 5, 5, src, 0, 0, SRCCOPY));  // far away: nothing, no overflow
     EXPECT_FALSE(BitBlt(dst, 0, 0, 5, 5, src, 0, 0, 0x12345678));
+}
+
+// A drawing that finds a surface's stamp unchanged takes it to hold what it
+// left there: every way of writing on a surface must change the stamp, and a
+// copy must never share its original's.
+TEST(SurfaceStamp, EveryWriteChangesItAndACopyHasItsOwn) {
+    const CSurface other(35, 17, 0x00FF0000);
+    struct Write {
+        const char* how;
+        void (*write)(CSurface& s, const CSurface& other);
+    };
+    const Write writes[] = {
+        {"a pixel", [](CSurface& s, const CSurface&) { s.SetPixel(3, 4, 1); }},
+        {"a row given out", [](CSurface& s, const CSurface&) { s.Row(2)[0] = 1; }},
+        {"a copy", [](CSurface& s, const CSurface& o) { BitBlt(s, 0, 0, 35, 17, o, 0, 0, SRCCOPY); }},
+        {"a small copy", [](CSurface& s, const CSurface& o) { BitBlt(s, 2, 2, 5, 5, o, 0, 0, SRCCOPY); }},
+        {"an inversion", [](CSurface& s, const CSurface& o) { BitBlt(s, 0, 0, 35, 17, o, 0, 0, SRCINVERT); }},
+        {"an assignment", [](CSurface& s, const CSurface& o) { s = o; }},
+        {"an assignment of an equal one", [](CSurface& s, const CSurface&) { s = CSurface(s); }},
+        {"a move in", [](CSurface& s, const CSurface&) { s = CSurface(35, 17); }},
+        {"a move out", [](CSurface& s, const CSurface&) { CSurface t = std::move(s); }},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.how);
+        CSurface s(35, 17);
+        const CSurfaceStamp before = s.Stamp();
+        w.write(s, other);
+        EXPECT_NE(s.Stamp(), before);
+    }
+    CSurface s(35, 17);
+    const CSurfaceStamp before = s.Stamp();
+    const CSurface copy(s);
+    EXPECT_NE(copy.Stamp(), before);
+    EXPECT_EQ(copy, s) << "pixels compare, stamps do not";
+    const CSurface taken(std::move(s));
+    EXPECT_NE(s.Stamp(), before) << "moved out of";
+    EXPECT_NE(taken.Stamp(), before);
 }
 
 struct PathCase {
