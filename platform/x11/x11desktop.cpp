@@ -80,6 +80,7 @@ int SeeEveryEvent(void* event, void* mirror) {
     static_cast<CWindowMirror*>(mirror)->OnXEvent(ev);
     if (s_desktop == nullptr) return 0;
     if (s_desktop->OnOwnWindowNotice(ev)) return 1;
+    if (ev.type == FocusIn || ev.type == FocusOut) s_desktop->OnFocusChange(ev);
     if (!other) return 0;
     s_desktop->OnXEvent(ev);
     return 1;
@@ -602,20 +603,35 @@ void CX11Desktop::OnXEvent(const XEvent& ev) {
                               ev.xconfigure.above != None && IsOurs(ev.xconfigure.above));
         if (covered) RaiseTopMost();
     }
+    // While none of ours is active and none has the focus, another window made
+    // active concerns us only if it is one of ours, and a window the manager
+    // activates gets the focus too (a press activates ours here at once): the
+    // active window is read then, not at every change of another program's
+    // windows. The mirror reads it anew for whoever asks meanwhile.
     if (ev.type == PropertyNotify && ev.xproperty.window == m_root &&
-        ev.xproperty.atom == m_atoms.netActiveWindow && !ActiveChangesAgain()) {
-        const Window active = m_mirror.Active();
-        const HWND h = HandleOf(active);
-        // Right after a press activated one of ours, a notice of another window is
-        // older news than the press: the window manager has yet to catch up.
-        if (m_bPressActivation) {
-            if (h == m_hActive || TickCount() - m_pressActivatedTick >= kPressActivationGraceMs)
-                m_bPressActivation = false;
-            else
-                return;
-        }
-        SetActive(Own(h) != nullptr ? h : nullptr);
+        ev.xproperty.atom == m_atoms.netActiveWindow && (m_hActive != nullptr || m_bOwnFocus) &&
+        !ActiveChangesAgain())
+        ReadActive();
+}
+
+void CX11Desktop::OnFocusChange(const XEvent& ev) {
+    if (!IsOurs(ev.xfocus.window) || ev.xfocus.detail == NotifyPointer) return;
+    m_bOwnFocus = ev.type == FocusIn;
+    if (m_bOwnFocus && m_hActive == nullptr) ReadActive();
+}
+
+void CX11Desktop::ReadActive() {
+    const Window active = m_mirror.Active();
+    const HWND h = HandleOf(active);
+    // Right after a press activated one of ours, a notice of another window is
+    // older news than the press: the window manager has yet to catch up.
+    if (m_bPressActivation) {
+        if (h == m_hActive || TickCount() - m_pressActivatedTick >= kPressActivationGraceMs)
+            m_bPressActivation = false;
+        else
+            return;
     }
+    SetActive(Own(h) != nullptr ? h : nullptr);
 }
 
 // Another change of the active window read with this one: it answers for both,

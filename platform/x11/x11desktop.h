@@ -130,6 +130,8 @@ public:
     void OnMovedByWindowManager(HWND hwnd, CPoint device);
     void OnCloseRequest(HWND hwnd);
     void OnXEvent(const XEvent& ev);
+    // The input focus came to one of our windows or left it.
+    void OnFocusChange(const XEvent& ev);
     // Another client destroyed or unmapped one of our windows, or took the
     // single-copy lock; true when the toolkit must not see the notice.
     bool OnOwnWindowNotice(const XEvent& ev);
@@ -169,6 +171,8 @@ private:
     CFrameExtents ExtentsToUnits(const CFrameExtents& device) const;
     void SetActive(HWND hwnd);
     bool ActiveChangesAgain();
+    // The active window read, and the activation of ours told.
+    void ReadActive();
     bool IsOurs(Window xid) const;
     void WatchStacking();
     void RaiseTopMost();
@@ -241,6 +245,7 @@ private:
     CPoint m_ptLastMouse{INT32_MIN, INT32_MIN};
     HWND m_hLastMouse = nullptr;
     bool m_bPressActivation = false;
+    bool m_bOwnFocus = false;  // the input focus is in one of our windows
     uint32_t m_pressActivatedTick = 0;
 
     long m_rootEvents = 0;          // what we listen to on the root window
