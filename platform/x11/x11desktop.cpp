@@ -191,7 +191,7 @@ uint64_t CX11Desktop::Milliseconds() {
 // starves input. On a busy desktop, a look with nothing left to take but the
 // wait's leaves the reading to that wait, which reads at the tick.
 void CX11Desktop::CheckEvents() {
-    const bool look = m_nTakenSinceLook >= 2 && (Queue().HasWork() || Milliseconds() >= m_busyUntilMs);
+    const bool look = m_nTakenSinceLook >= 2 && (!InBusySpell() || Queue().HasWork());
     if (XQLength(m_dpy) > 0 || look) {
         Fl::check();
         m_nTakenSinceLook = 0;
@@ -224,7 +224,7 @@ void CX11Desktop::CheckEvents() {
 void CX11Desktop::WaitForEvents(int32_t timeoutMs) {
     if (m_bOtherSinceWait || m_bQuietWake) m_busyUntilMs = Milliseconds() + kBusySpellMs;
     m_bOtherSinceWait = false;
-    const bool busy = m_bQuietWake || Milliseconds() < m_busyUntilMs;
+    const bool busy = m_bQuietWake || InBusySpell();
     const bool quiet = busy && timeoutMs >= 0 && m_hCapture == nullptr && !AwaitingFirstPicture();
     const bool skipConnection = quiet && !m_bResting;
     m_bQuietWake = false;
@@ -260,6 +260,14 @@ void CX11Desktop::WaitForEvents(int32_t timeoutMs) {
     }
     m_nTakenSinceLook = 1;  // the message this wait brings
     if (m_requestLog >= 0) LogRequests();
+}
+
+// A desktop that never sent other windows' notices costs no clock reading.
+bool CX11Desktop::InBusySpell() {
+    if (m_busyUntilMs == 0) return false;
+    if (Milliseconds() < m_busyUntilMs) return true;
+    m_busyUntilMs = 0;
+    return false;
 }
 
 void CX11Desktop::Heard(bool bOwn) {

@@ -281,6 +281,7 @@ private:
     bool m_bQuietWake = false;   // the last wake brought only other windows' notices
     uint64_t m_busyUntilMs = 0;  // other windows' notices came lately: each wait is a quiet one
     bool m_bOtherSinceWait = false;
+    bool InBusySpell();
     // While a rest's look for changes runs: the time it was meant for.
     uint64_t m_wakeAsOfMs = 0;
     // What the ticks before a rest asked of other windows (which window is active,
