@@ -64,7 +64,7 @@ HELPER=$3
 started=()
 trap stop_wayland_session EXIT
 trap 'exit 130' INT TERM
-private_tmp || exit 2
+private_tmp "$BUILD" || exit 2
 EYES_PROGRAM=$PREFIX/bin/peepkin
 if [ "$HELPER" = with ]; then
   export WL_DATA_DIR=$PREFIX/share WL_EXTENSIONS=peepkin-legacy@example.org

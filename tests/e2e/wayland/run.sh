@@ -49,7 +49,7 @@ started=()
 cleanup() { stop_wayland_session; }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-private_tmp || exit 2
+private_tmp "$BUILD" || exit 2
 mkdir -p "$SHOTS"
 
 passed=0

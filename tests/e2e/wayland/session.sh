@@ -34,11 +34,34 @@ can_unshare() {
 }
 
 # Inside the namespaces: a /tmp that nothing else sees. What lay under the
-# old /tmp is out of sight from here on, so WORK must live elsewhere.
+# old /tmp is out of sight from here on, so WORK must live elsewhere; but the
+# checkout these scripts are in and the folders named (a build) stay where they
+# were when they lie under it: each one's top folder in the old /tmp is bound
+# back at its place.
+#   private_tmp [FOLDER...]
 private_tmp() {
   mount --make-rprivate / 2>/dev/null
+  local keep=() p rel host=
+  for p in "$(cd "$WL_HERE/../../.." && pwd)" "$@"; do
+    p=$(realpath -m "$p")
+    [[ $p == /tmp/?* ]] || continue
+    rel=${p#/tmp/}
+    keep+=("${rel%%/*}")
+  done
+  if [ ${#keep[@]} -gt 0 ]; then
+    host=$(mktemp -d /var/tmp/peepkin-host-tmp.XXXXXX) && mount --bind /tmp "$host" ||
+      { echo "$0: cannot keep the old /tmp in sight" >&2; return 1; }
+  fi
   mount -t tmpfs -o mode=1777 peepkin-tmp /tmp || { echo "$0: cannot mount a private /tmp" >&2; return 1; }
   mkdir -m 1777 /tmp/.X11-unix
+  for rel in "${keep[@]}"; do
+    mkdir -p "/tmp/$rel" && mount --bind "$host/$rel" "/tmp/$rel" ||
+      { echo "$0: cannot bind /tmp/$rel into the private /tmp" >&2; return 1; }
+  done
+  if [ -n "$host" ]; then
+    umount "$host" && rmdir "$host"
+  fi
+  return 0
 }
 
 # Builds the suite's two tools in DIR, once: the pointer driver (its protocol
